@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Orbiscope developer entry point.
+#   tools/dev.sh run [viewer options]   install what is missing, build, start the viewer
+#   tools/dev.sh test                   install what is missing, build, run every test
+# Both are idempotent: a second run installs nothing and rebuilds only what changed.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${ORBISCOPE_BUILD_DIR:-$ROOT/build}"
+ASAN_BUILD="${ORBISCOPE_ASAN_BUILD_DIR:-$ROOT/build-asan}"
+JOBS="$(nproc)"
+XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24")
+
+PACKAGES=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+    libboost-dev libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+    xvfb xauth fonts-liberation2 fonts-ipafont-gothic
+)
+
+install_deps() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if ((${#missing[@]})); then
+        echo "Installing: ${missing[*]}"
+        local sudo=()
+        [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+        "${sudo[@]}" apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+configure_and_build() {
+    local dir="$1"
+    shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
+    fi
+    cmake --build "$dir" -j "$JOBS"
+}
+
+cmd_run() {
+    install_deps
+    configure_and_build "$BUILD"
+    local exe="$BUILD/Exe/Orbiscope"
+    if [ ! -x "$exe" ]; then
+        echo "Built the libraries and tests; the Orbiscope executable is not part of the build yet."
+        return 0
+    fi
+    if [ -z "${DISPLAY:-}" ]; then
+        echo "No DISPLAY: starting the viewer under Xvfb (nothing is shown on screen)."
+        exec "${XVFB[@]}" "$exe" "$@"
+    fi
+    exec "$exe" "$@"
+}
+
+cmd_test() {
+    install_deps
+    configure_and_build "$BUILD"
+    "${XVFB[@]}" ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 600
+    # The readers of file bytes once more under AddressSanitizer and UBSan.
+    configure_and_build "$ASAN_BUILD" -DORBISCOPE_CORE_ONLY=ON -DORBISCOPE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --test-dir "$ASAN_BUILD" -j "$JOBS" -L core --output-on-failure --timeout 600
+}
+
+case "${1:-}" in
+run) shift; cmd_run "$@" ;;
+test) shift; cmd_test "$@" ;;
+deps) install_deps ;;
+*) echo "usage: $0 run [options] | test | deps" >&2; exit 2 ;;
+esac
