@@ -1,0 +1,6 @@
+#include "AppState.h"
+
+AppState& GetAppState() {
+    static AppState state;
+    return state;
+}
