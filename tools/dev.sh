@@ -16,7 +16,7 @@ PACKAGES=(
     qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     libboost-dev libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth fonts-liberation2 fonts-ipafont-gothic
+    xvfb xauth fonts-liberation2 fonts-ipafont-gothic locales-all
 )
 
 install_deps() {
