@@ -4,3 +4,8 @@ AppState& GetAppState() {
     static AppState state;
     return state;
 }
+
+int& GetAnimationSpeed() {
+    static int speed = 30;
+    return speed;
+}

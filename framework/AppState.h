@@ -3,6 +3,8 @@
 // at start-up; tests set them directly.
 #pragma once
 
+#include <string>
+
 struct AppState {
     // Two-list drawing of surfaces (back faces from a list with negated normals) instead of
     // two-sided lighting; set from the display adapter and the command line.
@@ -10,7 +12,20 @@ struct AppState {
     // Index of the VR pass being drawn: -1 outside the pass loop; 0 left eye, 1 right eye,
     // 2 spectator; 0 in the single pass otherwise.
     int vrPass = -1;
+
+    // Interface language, fixed once before any window exists: true English, false Japanese.
+    bool englishUI = true;
+    // Head-mounted-display modes from the command line ("-OCULUS", "-HTC"); openVR is cleared
+    // again when the runtime library is missing. camera: the OpenVR spectator pass ("-CAMERA").
+    bool oculus = false;
+    bool openVR = false;
+    bool camera = false;
+    // Scene file named with "-OST"; while it is empty the view's first paint shows the sample.
+    std::wstring startupFile;
 };
 
 // The one instance.
 AppState& GetAppState();
+
+// Maximum animation frames per second: 30 at every start, never stored; 0 stops the stepping.
+int& GetAnimationSpeed();
