@@ -22,6 +22,12 @@ struct AppState {
     bool camera = false;
     // Scene file named with "-OST"; while it is empty the view's first paint shows the sample.
     std::wstring startupFile;
+    // Oculus mirror window size in pixels ("-WIDTH", "-HEIGHT").
+    int mirrorWidth = 960;
+    int mirrorHeight = 540;
+    // Closing the window in Oculus mode only raises this; the application's idle handler
+    // destroys the window after the next frame.
+    bool oculusCloseRequested = false;
 };
 
 // The one instance.
