@@ -1,0 +1,297 @@
+// The device context and window of the platform layer: QPainter on QImage, and QWidget.
+#include "DeviceContext.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "FontFaces.h"
+#include "GlyphBitmaps.h"
+
+namespace {
+
+QColor ToQColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+QPen ToQPen(const CPen& pen) {
+    if (pen.style == PS_NULL) {
+        return QPen(Qt::NoPen);
+    }
+    QPen q(ToQColor(pen.color));
+    q.setWidth(std::max(1, pen.width));
+    q.setJoinStyle(Qt::MiterJoin);
+    q.setCapStyle(Qt::SquareCap);
+    switch (pen.style) {
+        case PS_DASH:
+            q.setStyle(Qt::DashLine);
+            break;
+        case PS_DOT:
+            q.setStyle(Qt::DotLine);
+            break;
+        case PS_DASHDOT:
+            q.setStyle(Qt::DashDotLine);
+            break;
+        case PS_DASHDOTDOT:
+            q.setStyle(Qt::DashDotDotLine);
+            break;
+        default:
+            q.setStyle(Qt::SolidLine);
+            break;
+    }
+    return q;
+}
+
+int QtTextFlags(unsigned format) {
+    int flags = 0;
+    flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    // Vertical alignment applies to single lines only, as in GDI.
+    if ((format & DT_SINGLELINE) && (format & DT_VCENTER)) {
+        flags |= Qt::AlignVCenter;
+    } else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM)) {
+        flags |= Qt::AlignBottom;
+    } else {
+        flags |= Qt::AlignTop;
+    }
+    if (format & DT_SINGLELINE) {
+        flags |= Qt::TextSingleLine;
+    }
+    if (format & DT_WORDBREAK) {
+        flags |= Qt::TextWordWrap;
+    }
+    if (format & DT_EXPANDTABS) {
+        flags |= Qt::TextExpandTabs;
+    }
+    flags |= (format & DT_NOPREFIX) ? 0 : Qt::TextShowMnemonic;
+    return flags;
+}
+
+}  // namespace
+
+struct CClientDC::Surface {
+    QImage image;
+};
+
+CClientDC::CClientDC(CWnd* wnd) : m_wnd(wnd), m_surface(std::make_unique<Surface>()) {
+    Resize();
+}
+
+CClientDC::~CClientDC() = default;
+
+QImage& CClientDC::Image() {
+    return m_surface->image;
+}
+
+void CClientDC::Resize() {
+    RECT client;
+    if (m_wnd) {
+        m_wnd->GetClientRect(&client);
+    }
+    const int w = std::max(1, client.right - client.left);
+    const int h = std::max(1, client.bottom - client.top);
+    m_surface->image = QImage(w, h, QImage::Format_RGB32);
+    m_surface->image.fill(Qt::white);
+}
+
+namespace {
+
+// Paints on the selected bitmap's pixels, or on the context's own surface without one.
+template <class Fn>
+void Paint(CDC& dc, QImage& own, Fn&& fn) {
+    const auto& pixels = dc.SelectedBitmapPixels();
+    if (pixels) {
+        QImage target(reinterpret_cast<uchar*>(pixels->data()), dc.SelectedBitmapWidth(),
+                      dc.SelectedBitmapHeight(), dc.SelectedBitmapWidth() * 4, QImage::Format_RGB32);
+        QPainter painter(&target);
+        fn(painter);
+    } else {
+        QPainter painter(&own);
+        fn(painter);
+    }
+}
+
+}  // namespace
+
+bool CClientDC::Rectangle(int left, int top, int right, int bottom) {
+    const QRect rect = QRect(QPoint(std::min(left, right), std::min(top, bottom)),
+                             QPoint(std::max(left, right) - 1, std::max(top, bottom) - 1));
+    if (rect.isEmpty()) {
+        return true;
+    }
+    const CPen& pen = CurrentPen();
+    const CBrush& brush = CurrentBrush();
+    Paint(*this, m_surface->image, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        if (!brush.hollow) {
+            painter.fillRect(rect, ToQColor(brush.color));
+        }
+        if (pen.style != PS_NULL) {
+            const int w = std::max(1, pen.width);
+            painter.setPen(ToQPen(pen));
+            painter.setBrush(Qt::NoBrush);
+            if (w == 1) {
+                painter.drawRect(rect.adjusted(0, 0, -1, -1));  // a 1-pixel outline covers width + 1
+            } else {
+                // The pen runs inside the rectangle.
+                painter.drawRect(
+                    QRectF(rect.left() + w / 2.0, rect.top() + w / 2.0, rect.width() - w, rect.height() - w));
+            }
+        }
+    });
+    return true;
+}
+
+void CClientDC::FillSolidRect(const RECT& r, COLORREF color) {
+    const QRect rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        return;
+    }
+    Paint(*this, m_surface->image, [&](QPainter& painter) { painter.fillRect(rect, ToQColor(color)); });
+}
+
+int CClientDC::DrawText(const std::wstring& text, RECT* rect, unsigned format) {
+    if (!rect) {
+        return 0;
+    }
+    const QString qtext = QString::fromStdWString(text);
+    const QFont font = platform::QFontFromGdi(CurrentFont());
+    const QFontMetrics metrics(font);
+    const int flags = QtTextFlags(format);
+    if (qtext.isEmpty()) {
+        if (format & DT_CALCRECT) {
+            rect->right = rect->left;
+            rect->bottom = rect->top;
+        }
+        return 0;
+    }
+    if (format & DT_CALCRECT) {
+        // One line (or lines broken at line feeds) sizes the rectangle to the text; with word
+        // breaks the lines wrap at the rectangle's width.
+        const int wrapWidth = (format & DT_WORDBREAK) ? std::max(1, rect->right - rect->left) : 1 << 20;
+        const QRect bounds = metrics.boundingRect(
+            QRect(0, 0, wrapWidth, 1 << 20),
+            (flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom)) |
+                Qt::AlignLeft | Qt::AlignTop,
+            qtext);
+        rect->right = rect->left + bounds.width();
+        rect->bottom = rect->top + bounds.height();
+        return bounds.height();
+    }
+    const QRect target(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    QRect drawn;
+    const COLORREF textColor = GetTextColor();
+    const COLORREF bkColor = GetBkColor();
+    const bool opaque = GetBkMode() == OPAQUE;
+    Paint(*this, m_surface->image, [&](QPainter& painter) {
+        if (!(format & DT_NOCLIP)) {
+            painter.setClipRect(target);
+        }
+        painter.setFont(font);
+        painter.setPen(ToQColor(textColor));
+        if (opaque) {
+            painter.setBackgroundMode(Qt::OpaqueMode);
+            painter.setBackground(ToQColor(bkColor));
+        }
+        painter.drawText(target, flags, qtext, &drawn);
+    });
+    return drawn.height();
+}
+
+bool CClientDC::TextOut(int x, int y, const std::wstring& text) {
+    const QString qtext = QString::fromStdWString(text);
+    if (qtext.isEmpty()) {
+        return true;
+    }
+    const QFont font = platform::QFontFromGdi(CurrentFont());
+    const QFontMetrics metrics(font);
+    const COLORREF textColor = GetTextColor();
+    const COLORREF bkColor = GetBkColor();
+    const bool opaque = GetBkMode() == OPAQUE;
+    Paint(*this, m_surface->image, [&](QPainter& painter) {
+        if (opaque) {
+            painter.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
+                             ToQColor(bkColor));
+        }
+        painter.setFont(font);
+        painter.setPen(ToQColor(textColor));
+        painter.drawText(QPoint(x, y + metrics.ascent()), qtext);
+    });
+    return true;
+}
+
+SIZE CClientDC::GetTextExtent(const std::wstring& text) {
+    const QFontMetrics metrics(platform::QFontFromGdi(CurrentFont()));
+    SIZE size;
+    size.cx = metrics.horizontalAdvance(QString::fromStdWString(text));
+    size.cy = metrics.height();
+    return size;
+}
+
+int CClientDC::GetDeviceCaps(int index) const {
+    switch (index) {
+        case LOGPIXELSX:
+        case LOGPIXELSY:
+            return kScreenDpi;
+        case HORZRES:
+            return SelectedBitmapPixels() ? SelectedBitmapWidth() : m_surface->image.width();
+        case VERTRES:
+            return SelectedBitmapPixels() ? SelectedBitmapHeight() : m_surface->image.height();
+        default:
+            return 0;
+    }
+}
+
+std::unique_ptr<CDC> CClientDC::CreateCompatibleDC() {
+    return std::make_unique<CClientDC>(nullptr);
+}
+
+bool CClientDC::UseFontBitmaps(int first, int count, unsigned listBase) {
+    return platform::CompileGlyphBitmaps(platform::QFontFromGdi(CurrentFont()), first, count, listBase);
+}
+
+CWnd::CWnd(QWidget* widget) : m_widget(widget) {}
+
+CWnd::~CWnd() = default;
+
+void CWnd::GetClientRect(RECT* rect) const {
+    if (!rect) {
+        return;
+    }
+    *rect = RECT();
+    if (!m_widget) {
+        return;
+    }
+    const qreal ratio = m_widget->devicePixelRatioF();
+    rect->right = static_cast<int>(std::lround(m_widget->width() * ratio));
+    rect->bottom = static_cast<int>(std::lround(m_widget->height() * ratio));
+}
+
+void CWnd::GetWindowRect(RECT* rect) const {
+    if (!rect) {
+        return;
+    }
+    *rect = RECT();
+    if (!m_widget) {
+        return;
+    }
+    const qreal ratio = m_widget->devicePixelRatioF();
+    const QRect outer = m_widget->isWindow() ? m_widget->frameGeometry()
+                                             : QRect(m_widget->mapToGlobal(QPoint(0, 0)), m_widget->size());
+    rect->left = static_cast<int>(std::lround(outer.left() * ratio));
+    rect->top = static_cast<int>(std::lround(outer.top() * ratio));
+    rect->right = static_cast<int>(std::lround((outer.left() + outer.width()) * ratio));
+    rect->bottom = static_cast<int>(std::lround((outer.top() + outer.height()) * ratio));
+}
+
+bool CWnd::IsWindowVisible() const {
+    return m_widget && m_widget->isVisible();
+}
+
+void CWnd::Invalidate() {
+    if (m_widget) {
+        m_widget->update();
+    }
+}
