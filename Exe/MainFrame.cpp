@@ -1,0 +1,416 @@
+#include "MainFrame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdlib>
+
+#include "AboutDlg.h"
+#include "AppState.h"
+#include "AppVersion.h"
+#include "ChildView.h"
+#include "HelpPages.h"
+#include "MessageBox.h"
+#include "OrbiscopeEXEApp.h"
+#include "UILanguage.h"
+#include "VRStartup.h"
+
+namespace {
+
+std::function<void(int)>& HelpExitSlot() {
+    static std::function<void(int)> exitFunction = [](int code) { std::_Exit(code); };
+    return exitFunction;
+}
+
+QString Text(const char* english, const char* japanese) {
+    return QString::fromUtf8(IsEnglishUI() ? english : japanese);
+}
+
+// Qt reads "[*]" in a window title as the modified-marker placeholder; "[*][*]" shows it
+// literally. Titles come from file names, which may hold it.
+QString EscapeTitle(QString text) {
+    return text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+QString UnescapeTitle(QString text) {
+    return text.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]"));
+}
+
+bool InVRMode() {
+    const AppState& state = GetAppState();
+    return state.oculus || state.openVR;
+}
+
+// The first local file of a drop; empty when there is none.
+QString FirstDroppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) {
+        return {};
+    }
+    const QUrl url = data->urls().constFirst();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+    InitShellResources();
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(EscapeTitle(QString::fromStdWString(WindowTitleFor(std::wstring()))));
+    setWindowIcon(QIcon(QStringLiteral(":/shell/icons/mainframe.png")));
+    setAcceptDrops(true);
+
+    m_sizeMoveSettle = new QTimer(this);
+    m_sizeMoveSettle->setSingleShot(true);
+    m_sizeMoveSettle->setInterval(kSizeMoveSettleMs);
+    connect(m_sizeMoveSettle, &QTimer::timeout, this, &CMainFrame::ExitSizeMove);
+
+    AppState& state = GetAppState();
+    if (state.oculus) {
+        vrstartup::InitOculusSession();
+    }
+    if (state.openVR &&
+        !vrstartup::LoadOpenVRRuntime(QCoreApplication::applicationDirPath() + QLatin1Char('/'))) {
+        platform::ShowMessageBox(L"Not found openvr_api.dll", MB_OK);
+        state.openVR = false;
+    }
+
+    m_view = new CChildView(this);
+    m_view->setObjectName(QStringLiteral("View"));
+    m_view->SetFrame(this);
+    setCentralWidget(m_view);
+    if (!InVRMode()) {
+        // Keyboard input belongs to the view whenever the window has the focus.
+        setFocusProxy(m_view);
+    }
+
+    if (state.oculus) {
+        vrstartup::InitOculusBuffers(m_view);
+    }
+    if (state.openVR) {
+        vrstartup::OpenVRInit(m_view);
+    }
+    if (theApp.m_bHelp) {
+        ShowHelp();
+        HelpExitSlot()(0);
+    }
+
+    CreatePanes();
+    CreateMenus();
+}
+
+CMainFrame::~CMainFrame() {
+    DeleteHelpFiles();
+}
+
+std::wstring CMainFrame::WindowTitleFor(const std::wstring& path) {
+    const QString version =
+        QStringLiteral("Orbiscope Version %1%2")
+            .arg(QLatin1String(ORBISCOPE_VERSION_YEAR), QLatin1String(ORBISCOPE_VERSION_DATE));
+    if (path.empty()) {
+        return version.toStdWString();
+    }
+    const QString name = QFileInfo(QString::fromStdWString(path)).fileName();
+    return (name + QStringLiteral(" - ") + version).toStdWString();
+}
+
+// ---- IViewFrame
+
+std::wstring CMainFrame::GetWindowText() {
+    return UnescapeTitle(windowTitle()).toStdWString();
+}
+
+void CMainFrame::SetWindowText(const std::wstring& text) {
+    setWindowTitle(EscapeTitle(QString::fromStdWString(text)));
+}
+
+void CMainFrame::ResizeToClient(int width, int height) {
+    if (GetAppState().openVR) {
+        width = theApp.m_nWidth;
+        height = theApp.m_nHeight * (GetAppState().camera ? 2 : 1);
+    }
+    // Bring the view's geometry up to date with pane changes made just before.
+    if (layout() != nullptr) {
+        layout()->activate();
+    }
+    const QSize frame = size();
+    const QSize view = m_view->size();
+    resize(frame.width() - view.width() + width, frame.height() - view.height() + height);
+}
+
+void CMainFrame::ShowPanes(bool show) {
+    // Options first, then the tree, so that a shown tree is the front tab.
+    for (QDockWidget* pane : {m_optionPane, m_treePane}) {
+        pane->setVisible(show);
+        if (show) {
+            pane->raise();
+        }
+    }
+}
+
+// The tree pane arrives with its own control; until then it holds no items.
+void CMainFrame::TreeDeleteAllItems() {}
+void CMainFrame::TreeBuild(const std::vector<TreeItem>& /*items*/) {}
+void CMainFrame::TreeSelectById(int /*id*/) {}
+std::vector<int> CMainFrame::TreeGetSelectedIds() {
+    return {};
+}
+std::vector<int> CMainFrame::TreeGetCheckedIds() {
+    return {};
+}
+void CMainFrame::TreeSetChecksFromIds(const std::vector<int>& /*ids*/) {}
+
+QAction* CMainFrame::Action(int id) const {
+    const auto found = m_actions.find(id);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+// ---- Panes and menus
+
+void CMainFrame::CreatePanes() {
+    const auto makePane = [this](const char* english, const char* japanese, const char* name,
+                                 const char* icon) {
+        auto* pane = new QDockWidget(Text(english, japanese), this);
+        pane->setObjectName(QLatin1String(name));
+        pane->setWindowIcon(QIcon(QLatin1String(icon)));
+        pane->setAllowedAreas(Qt::AllDockWidgetAreas);
+        pane->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                          QDockWidget::DockWidgetFloatable);
+        pane->setWidget(new QWidget(pane));
+        return pane;
+    };
+    m_treePane =
+        makePane("Object View", "オブジェクト ビュー", "ObjectViewPane", ":/shell/icons/object_view.png");
+    m_optionPane = makePane("Option", "オプション", "OptionPane", ":/shell/icons/option.png");
+
+    // One tabbed pane at the left edge, "Object View" in front.
+    addDockWidget(Qt::LeftDockWidgetArea, m_treePane);
+    tabifyDockWidget(m_treePane, m_optionPane);
+    resizeDocks({m_treePane}, {300}, Qt::Horizontal);
+    m_treePane->raise();
+}
+
+QAction* CMainFrame::AddCommand(QMenu* menu, int id, const char* english, const char* japanese,
+                                void (CMainFrame::*handler)()) {
+    QAction* action = menu->addAction(Text(english, japanese));
+    action->setData(id);
+    connect(action, &QAction::triggered, this, handler);
+    m_actions[id] = action;
+    return action;
+}
+
+void CMainFrame::CreateMenus() {
+    QMenuBar* bar = menuBar();
+
+    QMenu* file = bar->addMenu(Text("&File", "ファイル(&F)"));
+    AddCommand(file, ID_APP_EXIT, "E&xit", "終了(&X)", &CMainFrame::OnAppExit);
+
+    QMenu* view = bar->addMenu(Text("&View", "表示(&V)"));
+    AddCommand(view, ID_VIEW_OBJECTVIEW, "Object View", "オブジェクト ビュー", &CMainFrame::OnViewObjectView);
+    AddCommand(view, ID_VIEW_OPTION, "Option", "オプション", &CMainFrame::OnViewOption);
+    view->addSeparator();
+    AddCommand(view, ID_VIEW_BUTTON, "&Button", "ボタン", &CMainFrame::OnViewButton)->setCheckable(true);
+    QMenu* centre = view->addMenu(Text("Rotational Center", "回転中心"));
+    AddCommand(centre, ID_VIEW_CENTER, "View Center", "ビュー中心", &CMainFrame::OnViewCenter)
+        ->setCheckable(true);
+    AddCommand(centre, ID_MODEL_CENTER, "Model Center", "モデル中心", &CMainFrame::OnModelCenter)
+        ->setCheckable(true);
+    connect(view, &QMenu::aboutToShow, this, &CMainFrame::UpdateMenuChecks);
+    connect(centre, &QMenu::aboutToShow, this, &CMainFrame::UpdateMenuChecks);
+
+    QMenu* help = bar->addMenu(Text("&Help", "ヘルプ(&H)"));
+    AddCommand(help, ID_HELP_VIEWER, "Orbiscope &Help", "Orbiscope ヘルプ(&H)", &CMainFrame::OnHelpViewer);
+    AddCommand(help, ID_HELP_ABOUT_VR, "About &VR function", "VR機能について(&V)",
+               &CMainFrame::OnHelpAboutVR);
+    help->addSeparator();
+    AddCommand(help, ID_HELP_WEBPAGE, "&Web page of Software Nimbrel", "ソフトウェアNimbrelのWebページ(&W)",
+               &CMainFrame::OnHelpWebPage);
+    AddCommand(help, ID_APP_ABOUT, "&About OrbiscopeEXE...", "OrbiscopeEXE のバージョン情報(&A)...",
+               &CMainFrame::OnAppAbout);
+    UpdateMenuChecks();
+}
+
+void CMainFrame::UpdateMenuChecks() {
+    const int mode = m_view->ButtonLayoutMode();
+    Action(ID_VIEW_BUTTON)->setChecked(!m_view->HasTree() || mode == 0 || mode == 2);
+    Action(ID_VIEW_CENTER)->setChecked(!m_view->RotateAboutModelCentre());
+    Action(ID_MODEL_CENTER)->setChecked(m_view->RotateAboutModelCentre());
+}
+
+// ---- Commands
+
+void CMainFrame::OnAppExit() {
+    close();
+}
+
+void CMainFrame::OnViewObjectView() {
+    m_treePane->show();
+    m_treePane->raise();
+}
+
+void CMainFrame::OnViewOption() {
+    m_optionPane->show();
+    m_optionPane->raise();
+}
+
+void CMainFrame::OnViewButton() {
+    if (m_view->HasTree()) {
+        // Buttons hidden with the tree (1) and buttons kept in step with the tree (2) swap;
+        // a scene without a tree (0) has only its buttons.
+        const int mode = m_view->ButtonLayoutMode();
+        if (mode == 1) {
+            m_view->SetButtonLayoutMode(2);
+        } else if (mode == 2) {
+            m_view->SetButtonLayoutMode(1);
+        }
+        m_view->RenderFrame();
+    }
+    UpdateMenuChecks();
+}
+
+void CMainFrame::OnViewCenter() {
+    m_view->SetRotateAboutModelCentre(false);
+    UpdateMenuChecks();
+}
+
+void CMainFrame::OnModelCenter() {
+    m_view->SetRotateAboutModelCentre(true);
+    UpdateMenuChecks();
+}
+
+void CMainFrame::OnHelpViewer() {
+    ShowHelp();
+}
+
+void CMainFrame::OnHelpAboutVR() {
+    ShowVRHelp();
+}
+
+void CMainFrame::OnHelpWebPage() {
+    OpenUrl(MakerWebPage(IsEnglishUI() != 0));
+}
+
+void CMainFrame::OnAppAbout() {
+    // Animation and cycle stepping rest while the box is open.
+    m_view->StopTimers();
+    CAboutDlg about(this);
+    about.exec();
+    m_view->StartTimers();
+}
+
+// ---- Help
+
+void CMainFrame::SetHelpExit(std::function<void(int)> exitFunction) {
+    HelpExitSlot() = std::move(exitFunction);
+}
+
+void CMainFrame::WriteHelpSet(const std::vector<HelpFile>& files) {
+    if (!m_helpFolder) {
+        m_helpFolder = std::make_unique<QTemporaryDir>();
+    }
+    if (!m_helpFolder->isValid()) {
+        return;
+    }
+    // The first two files are the Japanese and the English page.
+    QString pages[2];
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QString path = ExtractHelpResource(m_helpFolder->path(), files[i].fileName);
+        m_helpFiles.append(path);
+        if (i < 2) {
+            pages[i] = path;
+        }
+    }
+    OpenUrl(QUrl::fromLocalFile(IsEnglishUI() ? pages[1] : pages[0]));
+}
+
+void CMainFrame::ShowHelp() {
+    WriteHelpSet(ViewerHelpFiles());
+}
+
+void CMainFrame::ShowVRHelp() {
+    WriteHelpSet(VRHelpFiles());
+}
+
+void CMainFrame::DeleteHelpFiles() {
+    for (const QString& path : m_helpFiles) {
+        if (QFile::exists(path)) {
+            QFile::remove(path);
+        }
+    }
+}
+
+// ---- Window events
+
+void CMainFrame::DestroyWindow() {
+    m_destroying = true;
+    close();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (GetAppState().oculus && !m_destroying) {
+        // The idle handler closes the window after the frame being rendered.
+        GetAppState().oculusCloseRequested = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::EnterSizeMove(bool sizing, bool moving) {
+    // The window system gives no start and end of an interactive move or resize here, so the
+    // state lasts until the window has kept still for a moment.
+    m_view->m_bInSizeMove = 1;
+    if (sizing) {
+        m_view->m_bSizing = 1;
+    }
+    if (moving) {
+        m_view->m_bMoving = 1;
+    }
+    m_sizeMoveSettle->start();
+}
+
+void CMainFrame::ExitSizeMove() {
+    m_view->m_bInSizeMove = 0;
+    m_view->m_bSizing = 0;
+    m_view->m_bMoving = 0;
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (isVisible()) {
+        EnterSizeMove(false, true);
+    }
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (isVisible()) {
+        EnterSizeMove(true, false);
+    }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!FirstDroppedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    // Only the first file of a drop is opened.
+    const QString path = FirstDroppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    m_view->OpenFile(path.toStdWString());
+}

@@ -1,0 +1,49 @@
+// The Orbiscope executable: a viewer for CFD scene files.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "MessageBox.h"
+#include "OrbiscopeEXEApp.h"
+#include "SurfaceFormat.h"
+
+namespace {
+
+// With ORBISCOPE_MESSAGE_BOXES=stderr every message box is written to the error stream and
+// answered as if closed, so that scripted runs (the end-to-end tests) never wait for a user.
+void RouteMessageBoxesWhenAsked() {
+    const char* mode = std::getenv("ORBISCOPE_MESSAGE_BOXES");
+    if (mode == nullptr || std::strcmp(mode, "stderr") != 0) {
+        return;
+    }
+    platform::SetMessageBoxHandler([](const std::wstring& text, const std::wstring&, unsigned type) {
+        std::fprintf(stderr, "MessageBox: %s\n", QString::fromStdWString(text).toUtf8().constData());
+        std::fflush(stderr);
+        switch (type & 0xF) {
+            case MB_OKCANCEL:
+            case MB_YESNOCANCEL:
+                return IDCANCEL;
+            case MB_YESNO:
+                return IDNO;
+            default:
+                return IDOK;
+        }
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before the application object: every context of the program shares this format.
+    platform::InstallDefaultSurfaceFormat();
+    QApplication app(argc, argv);
+    RouteMessageBoxesWhenAsked();
+    if (!theApp.InitInstance()) {
+        theApp.DestroyMainFrame();
+        return 1;
+    }
+    const int exitCode = theApp.ExitInstance(app.exec());
+    theApp.DestroyMainFrame();
+    return exitCode;
+}
