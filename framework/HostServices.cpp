@@ -38,7 +38,27 @@ KeyDownFn& KeyDown() {
     return fn;
 }
 
+GetWindowTitleFn& TitleGetter() {
+    static GetWindowTitleFn fn;
+    return fn;
+}
+SetWindowTitleFn& TitleSetter() {
+    static SetWindowTitleFn fn;
+    return fn;
+}
+
 }  // namespace
+
+void SetWindowTitleAccess(GetWindowTitleFn get, SetWindowTitleFn set) {
+    TitleGetter() = std::move(get);
+    TitleSetter() = std::move(set);
+}
+std::wstring GetWindowTitle() { return TitleGetter() ? TitleGetter()() : std::wstring(); }
+void SetWindowTitle(const std::wstring& title) {
+    if (TitleSetter()) {
+        TitleSetter()(title);
+    }
+}
 
 void SetDecodeMultibyte(DecodeMultibyteFn fn) { Decoder() = fn ? std::move(fn) : Latin1Decode; }
 void SetEncodeMultibyte(EncodeMultibyteFn fn) { Encoder() = fn ? std::move(fn) : Latin1Encode; }

@@ -1,0 +1,249 @@
+#include "GLObjectPOL2.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using surface::FaceSelection;
+using surface::Vec3;
+
+namespace {
+
+// A legacy vertex: position, displacement, then the normal angles (22 bytes).
+constexpr int kLegacyVertexBytes = 22;
+
+}  // namespace
+
+CGLObjectPOL2::CGLObjectPOL2(IChildView* ownerView) : CGLObject(L"POL2", ownerView) {}
+
+CGLObjectPOL2::~CGLObjectPOL2() {
+    CGLObjectPOL2::ReleaseGL();
+}
+
+void CGLObjectPOL2::ReadData(int64& offset, const FileImage& image, int /*length*/) {
+    std::vector<polygoncoordinates> coords;
+    float min[3] = {0, 0, 0};
+    float range[3] = {0, 0, 0};
+    if (!IsTaggedLayout()) {
+        ReadCommon(offset, image);
+        ReadBytes(&surfaceFlags, 4, offset, image);
+        ReadBytes(color, 4, offset, image);
+        const int vertexCount = ReadValue<int>(offset, image);
+        ReadBytes(&m_bSigned, 4, offset, image);
+        ReadBytes(&m_bBounce, 4, offset, image);
+        ReadBytes(&m_bSmooth, 4, offset, image);
+        ReadBytes(&m_nPeriod, 4, offset, image);
+        ReadBytes(min, 12, offset, image);
+        ReadBytes(range, 12, offset, image);
+        if (vertexCount < 0) {
+            throw SceneFormatError("negative vertex count " + std::to_string(vertexCount));
+        }
+        const int64 bytes = static_cast<int64>(vertexCount) * kLegacyVertexBytes;
+        RequireBytes(image, offset, bytes, "animated surface vertices");
+        coords.resize(static_cast<size_t>(vertexCount));
+        const unsigned char* in = image.data + offset;
+        for (polygoncoordinates& c : coords) {
+            std::memcpy(&c.x, in, 2);
+            std::memcpy(&c.y, in + 2, 2);
+            std::memcpy(&c.z, in + 4, 2);
+            std::memcpy(&c.dx, in + 6, 4);
+            std::memcpy(&c.dy, in + 10, 4);
+            std::memcpy(&c.dz, in + 14, 4);
+            std::memcpy(&c.theta, in + 18, 2);
+            std::memcpy(&c.phi, in + 20, 2);
+            in += kLegacyVertexBytes;
+        }
+        offset += bytes;
+        surface::ReadLegacyPolygons(offset, image, vertexCount, polygonSizes, indices);
+    } else {
+        offset -= 4;
+        ItemReader items;
+        items.AddPlain(500, surfaceFlags);
+        items.AddPlain(501, color, 1, 4);
+        items.AddPlain(502, min, 4, 3);
+        items.AddPlain(503, range, 4, 3);
+        items.AddItem(ImportOrbiscopeClass::VectorItem<polygoncoordinates>(504, coords));
+        items.AddItem(ImportOrbiscopeClass::CArrayItem<int, unsigned char>(505, polygonSizes));
+        items.AddItem(ImportOrbiscopeClass::CArrayItem<int, unsigned short>(506, indices));
+        items.AddItem(ImportOrbiscopeClass::CArrayItem<int>(507, indices));
+        items.AddPlain(508, m_bSigned);
+        items.AddPlain(509, m_bBounce);
+        items.AddPlain(510, m_bSmooth);
+        items.AddPlain(511, m_nPeriod);
+        items.AddItem(ImportOrbiscopeClass::VectorItem<UVCoordinate>(512, uvs));
+        ReadTaggedRecord(offset, image, items);
+    }
+
+    const int64 n = static_cast<int64>(coords.size());
+    vertices.SetSize(n);
+    normals.SetSize(n);
+    displacements.SetSize(n);
+    for (int64 k = 0; k < n; ++k) {
+        const polygoncoordinates& c = coords[static_cast<size_t>(k)];
+        vertices[k] = surface::DecodePosition(c.x, c.y, c.z, min, range);
+        normals[k] = surface::DecodeNormal(c.theta, c.phi);
+        displacements[k] = Vec3(c.dx, c.dy, c.dz);
+        // A fixed object keeps an empty box: it does not widen the scene bounds.
+        if (!fixed) {
+            GrowBBox(vertices[k].x, vertices[k].y, vertices[k].z);
+        }
+    }
+    surface::CheckPolygons(polygonSizes, indices, n);
+}
+
+void CGLObjectPOL2::ReleaseGL() {
+    vertices.RemoveAll();
+    normals.RemoveAll();
+    displacements.RemoveAll();
+    polygonSizes.RemoveAll();
+    indices.RemoveAll();
+}
+
+float CGLObjectPOL2::Phase(int frame) const {
+    const int period = std::max(m_nPeriod, 1);
+    int c = frame % period;
+    if (m_bBounce && (frame / period) % 2 == 1) {
+        c = period - c;
+    }
+    double x = static_cast<double>(c) / period;
+    if (m_bSmooth) {
+        x = 0.5 - std::cos(x * 3.14159265358979323846) / 2.0;
+    }
+    if (m_bSigned) {
+        x = 2.0 * x - 1.0;
+    }
+    return static_cast<float>(x);
+}
+
+CGLObjectTEX* CGLObjectPOL2::FindTexture() const {
+    if (!owner) {
+        return nullptr;
+    }
+    for (CGLObject* object : owner->GetObjects()) {
+        if (object && object->id == id && object->tag == L"TEX ") {
+            if (auto* tex = dynamic_cast<CGLObjectTEX*>(object)) {
+                return tex;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void CGLObjectPOL2::Draw(POINT, const ViewportRecord*, int transparentPass) {
+    if (surface::UsesPolygonOffset(surfaceFlags)) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 1.0f);
+    }
+    Fill(transparentPass);
+    Outline(transparentPass);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void CGLObjectPOL2::Fill(int transparentPass) {
+    const FaceSelection selection = surface::FillSelection(surfaceFlags, transparentPass);
+    if (!selection.Any()) {
+        return;
+    }
+    surface::SetFillBlending(transparentPass);
+    surface::SetCulling(selection);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    surface::SetFillColour((surfaceFlags & surface::kLit) != 0, color, alpha);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (!(surfaceFlags & surface::kSilhouette)) {
+        DrawImmediate();
+        return;
+    }
+    surface::SetSilhouetteBlending(owner && owner->GetBrightBackground());
+    DrawSilhouette();
+}
+
+void CGLObjectPOL2::Outline(int transparentPass) {
+    const FaceSelection selection = surface::OutlineSelection(surfaceFlags, transparentPass);
+    if (!selection.Any()) {
+        return;
+    }
+    surface::SetOutlineState(transparentPass, alpha);
+    surface::SetCulling(selection);
+    DrawImmediate();
+}
+
+void CGLObjectPOL2::DrawImmediate() {
+    CGLObjectTEX* tex = textured ? FindTexture() : nullptr;
+    if (tex) {
+        tex->CreateTexture();
+    }
+    if (owner) {
+        owner->SetSkipSlowFrameCheck(1);
+    }
+    const bool withTexture = tex && tex->textureName != CGLObjectTEX::kNoTexture;
+    bool scrolls = false;
+    GLint previousMode = GL_MODELVIEW;
+    if (withTexture) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, tex->textureName);
+        float shift[3];
+        scrolls = surface::TextureScroll(tex, anim.frame, shift);
+        if (scrolls) {
+            glGetIntegerv(GL_MATRIX_MODE, &previousMode);
+            glMatrixMode(GL_TEXTURE);
+            glPushMatrix();
+            glLoadIdentity();
+            glTranslatef(shift[0], shift[1], shift[2]);
+            glMatrixMode(static_cast<GLenum>(previousMode));
+        }
+    }
+    const float x = Phase(anim.frame);
+    int64 start = 0;
+    for (int64 j = 0; j < polygonSizes.GetSize(); ++j) {
+        const int size = polygonSizes[j];
+        glBegin(GL_POLYGON);
+        for (int64 i = start; i < start + size; ++i) {
+            const int k = indices[i];
+            const Vec3& n = normals[k];
+            const Vec3& p = vertices[k];
+            const Vec3& d = displacements[k];
+            glNormal3f(n.x, n.y, n.z);
+            if (withTexture) {
+                float u, v;
+                surface::TexCoordOf(static_cast<size_t>(k), p, uvs, *tex, u, v);
+                glTexCoord2f(u, v);
+            }
+            glVertex3f(p.x + x * d.x, p.y + x * d.y, p.z + x * d.z);
+        }
+        glEnd();
+        start += size;
+    }
+    if (scrolls) {
+        glMatrixMode(GL_TEXTURE);
+        glPopMatrix();
+        glMatrixMode(static_cast<GLenum>(previousMode));
+    }
+}
+
+void CGLObjectPOL2::DrawSilhouette() {
+    glDisable(GL_LIGHTING);
+    const Vec3 w = surface::SilhouetteViewDirection(cameraMatrix);
+    const float cR = std::max(color[0] / 255.0f, 0.1f);
+    const float cG = std::max(color[1] / 255.0f, 0.1f);
+    const float cB = std::max(color[2] / 255.0f, 0.1f);
+    const float x = Phase(anim.frame);
+    int64 start = 0;
+    for (int64 j = 0; j < polygonSizes.GetSize(); ++j) {
+        const int size = polygonSizes[j];
+        glBegin(GL_POLYGON);
+        for (int64 i = start; i < start + size; ++i) {
+            const int k = indices[i];
+            const Vec3& n = normals[k];
+            const Vec3& p = vertices[k];
+            const Vec3& d = displacements[k];
+            const float s = surface::SilhouetteFactor(w, n);
+            glColor4f(s * cR, s * cG, s * cB, alpha);
+            glNormal3f(n.x, n.y, n.z);
+            glVertex3f(p.x + x * d.x, p.y + x * d.y, p.z + x * d.z);
+        }
+        glEnd();
+        start += size;
+    }
+}

@@ -1,0 +1,580 @@
+#include "GLObjectPOLY.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "AppState.h"
+#include "HostServices.h"
+
+namespace surface {
+
+Vec3 DecodePosition(uint16_t x, uint16_t y, uint16_t z, const float min[3], const float range[3]) {
+    return Vec3(static_cast<float>(x) / 65535.0f * range[0] + min[0],
+                static_cast<float>(y) / 65535.0f * range[1] + min[1],
+                static_cast<float>(z) / 65535.0f * range[2] + min[2]);
+}
+
+Vec3 DecodeNormal(uint16_t theta, uint16_t phi) {
+    const double pi = 3.14159265358979323846;
+    const double t = theta / 65535.0 * pi;
+    const double p = phi / 65535.0 * 2.0 * pi - pi;
+    return Vec3(static_cast<float>(std::cos(p) * std::sin(t)), static_cast<float>(std::sin(p) * std::sin(t)),
+                static_cast<float>(std::cos(t)));
+}
+
+void CheckPolygons(const CArray<int>& polygonSizes, const CArray<int>& indices, int64 vertexCount) {
+    const int64 indexCount = indices.GetSize();
+    int64 start = 0;
+    for (int64 j = 0; j < polygonSizes.GetSize(); ++j) {
+        const int size = polygonSizes[j];
+        if (size < 0 || start + size > indexCount) {
+            throw SceneFormatError("polygon " + std::to_string(j) + " runs past the " +
+                                   std::to_string(indexCount) + " indices");
+        }
+        for (int64 i = start; i < start + size; ++i) {
+            if (indices[i] < 0 || indices[i] >= vertexCount) {
+                throw SceneFormatError("polygon " + std::to_string(j) + " uses vertex " +
+                                       std::to_string(indices[i]) + " of " + std::to_string(vertexCount));
+            }
+        }
+        start += size;
+    }
+}
+
+void ReadLegacyPolygons(int64& offset, const FileImage& image, int vertexCount, CArray<int>& polygonSizes,
+                        CArray<int>& indices) {
+    const int polygonCount = ReadValue<int>(offset, image);
+    if (polygonCount < 0) {
+        throw SceneFormatError("negative polygon count " + std::to_string(polygonCount));
+    }
+    RequireBytes(image, offset, polygonCount, "polygon sizes");
+    polygonSizes.SetSize(polygonCount);
+    int64 indexCount = 0;
+    for (int j = 0; j < polygonCount; ++j) {
+        polygonSizes[j] = image.data[offset + j];
+        indexCount += polygonSizes[j];
+    }
+    offset += polygonCount;
+    const int width = vertexCount > 65535 ? 4 : 2;
+    RequireBytes(image, offset, indexCount * width, "polygon indices");
+    indices.SetSize(indexCount);
+    const unsigned char* in = image.data + offset;
+    for (int64 i = 0; i < indexCount; ++i) {
+        if (width == 4) {
+            std::memcpy(&indices[i], in + 4 * i, 4);
+        } else {
+            uint16_t index;
+            std::memcpy(&index, in + 2 * i, 2);
+            indices[i] = index;
+        }
+    }
+    offset += indexCount * width;
+}
+
+FaceSelection FillSelection(int flags, int transparentPass) {
+    const bool transparent = transparentPass == 1;
+    FaceSelection s;
+    s.back = (flags & kFillBack) && ((flags & kFillBackTransparent) != 0) == transparent;
+    s.front = (flags & kFillFront) && ((flags & kFillFrontTransparent) != 0) == transparent;
+    return s;
+}
+
+FaceSelection OutlineSelection(int flags, int transparentPass) {
+    const bool transparent = transparentPass == 1;
+    FaceSelection s;
+    s.back = (flags & kOutlineBack) && ((flags & kOutlineBackTransparent) != 0) == transparent;
+    s.front = (flags & kOutlineFront) && ((flags & kOutlineFrontTransparent) != 0) == transparent;
+    return s;
+}
+
+Vec3 SilhouetteViewDirection(const double m[16]) {
+    const double length = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    if (length == 0.0) {
+        return Vec3();
+    }
+    return Vec3(static_cast<float>(m[2] / length), static_cast<float>(m[6] / length),
+                static_cast<float>(m[10] / length));
+}
+
+float SilhouetteFactor(const Vec3& w, const Vec3& n) {
+    const float d = w.Dot(n);
+    const float edge = 1.0f - d * d;
+    const float edge2 = edge * edge;
+    return edge2 * edge2;
+}
+
+bool TextureScroll(const CGLObjectTEX* tex, int frame, float translation[3]) {
+    if (!tex || tex->scrollMode != 1) {
+        return false;
+    }
+    const float* v = tex->scrollVector;
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    translation[0] = translation[1] = translation[2] = 0.0f;
+    if (!(length > 0.0f)) {
+        return true;
+    }
+    float g = static_cast<float>(frame) * length;
+    const float limit = tex->scrollLimit;
+    if (limit > 0.0f && limit < g) {
+        g = g - std::trunc(g / limit) * limit;
+        for (int i = 0; i < 3; ++i) {
+            translation[i] = g * v[i] / length;
+        }
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            translation[i] = static_cast<float>(frame) * v[i];
+        }
+    }
+    return true;
+}
+
+void SetFillBlending(int transparentPass) {
+    glDisable(GL_LINE_SMOOTH);
+    if (transparentPass == 1) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+}
+
+void SetFillColour(bool lit, const unsigned char color[4], float alpha) {
+    const float c[4] = {color[0] / 255.0f, color[1] / 255.0f, color[2] / 255.0f, alpha};
+    if (lit) {
+        const float specular[4] = {1.0f, 1.0f, 1.0f, alpha};
+        glEnable(GL_LIGHTING);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    } else {
+        glDisable(GL_LIGHTING);
+        glColor4fv(c);
+    }
+}
+
+void SetOutlineState(int transparentPass, float alpha) {
+    glDisable(GL_LINE_SMOOTH);
+    if (transparentPass == 1) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    glDisable(GL_LIGHTING);
+    glColor4f(0.1f, 0.1f, 0.1f, alpha);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+}
+
+void SetSilhouetteBlending(bool brightBackground) {
+    glDisable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    if (brightBackground) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glBlendFunc(GL_ONE, GL_ONE);
+    }
+}
+
+void SetCulling(const FaceSelection& selection) {
+    if (selection.front && selection.back) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    glEnable(GL_CULL_FACE);
+    glCullFace(selection.back ? GL_FRONT : GL_BACK);
+}
+
+}  // namespace surface
+
+using surface::FaceSelection;
+using surface::Vec3;
+
+namespace {
+
+// Shown as the window title while a display list is closed (it can take long for big meshes).
+std::wstring CompilingTitle() {
+    return GetAppState().englishUI ? L"glEndList finished." : L"glEndList \u3092\u5b9f\u884c\u4e2d...";
+}
+
+}  // namespace
+
+CGLObjectPOLY::CGLObjectPOLY(IChildView* ownerView) : CGLObject(L"POLY", ownerView) {}
+
+CGLObjectPOLY::~CGLObjectPOLY() {
+    CGLObjectPOLY::ReleaseGL();
+}
+
+void CGLObjectPOLY::ReadData(int64& offset, const FileImage& image, int /*length*/) {
+    std::vector<polygoncoordinates> coords;
+    float min[3] = {0, 0, 0};
+    float range[3] = {0, 0, 0};
+    if (!IsTaggedLayout()) {
+        ReadCommon(offset, image);
+        ReadBytes(&surfaceFlags, 4, offset, image);
+        ReadBytes(color, 4, offset, image);
+        const int vertexCount = ReadValue<int>(offset, image);
+        ReadBytes(min, 12, offset, image);
+        ReadBytes(range, 12, offset, image);
+        if (vertexCount < 0) {
+            throw SceneFormatError("negative vertex count " + std::to_string(vertexCount));
+        }
+        const int64 bytes = static_cast<int64>(vertexCount) * sizeof(polygoncoordinates);
+        RequireBytes(image, offset, bytes, "surface vertices");
+        coords.resize(static_cast<size_t>(vertexCount));
+        if (bytes > 0) {
+            std::memcpy(coords.data(), image.data + offset, static_cast<size_t>(bytes));
+        }
+        offset += bytes;
+        surface::ReadLegacyPolygons(offset, image, vertexCount, polygonSizes, indices);
+    } else {
+        offset -= 4;
+        ItemReader items;
+        items.AddPlain(500, surfaceFlags);
+        items.AddPlain(501, color, 1, 4);
+        items.AddPlain(502, min, 4, 3);
+        items.AddPlain(503, range, 4, 3);
+        items.AddItem(ImportOrbiscopeClass::VectorItem<polygoncoordinates>(504, coords));
+        items.AddItem(ImportOrbiscopeClass::CArrayItem<int, unsigned char>(505, polygonSizes));
+        items.AddItem(ImportOrbiscopeClass::CArrayItem<int, unsigned short>(506, indices));
+        items.AddItem(ImportOrbiscopeClass::CArrayItem<int>(507, indices));
+        items.AddItem(ImportOrbiscopeClass::VectorItem<UVCoordinate>(508, uvs));
+        items.AddPlain(509, textureFilter);
+        ReadTaggedRecord(offset, image, items);
+    }
+    DecodeVertices(coords, min, range);
+    surface::CheckPolygons(polygonSizes, indices, vertices.GetSize());
+}
+
+void CGLObjectPOLY::DecodeVertices(const std::vector<polygoncoordinates>& coords, const float min[3],
+                                   const float range[3]) {
+    const int64 n = static_cast<int64>(coords.size());
+    vertices.SetSize(n);
+    normals.SetSize(n);
+    for (int64 k = 0; k < n; ++k) {
+        const polygoncoordinates& c = coords[static_cast<size_t>(k)];
+        vertices[k] = surface::DecodePosition(c.x, c.y, c.z, min, range);
+        normals[k] = surface::DecodeNormal(c.theta, c.phi);
+        GrowBBox(vertices[k].x, vertices[k].y, vertices[k].z);
+    }
+}
+
+CGLObjectTEX* CGLObjectPOLY::FindTexture() const {
+    if (!owner) {
+        return nullptr;
+    }
+    for (CGLObject* object : owner->GetObjects()) {
+        if (!object || object->id != id || object->tag != L"TEX ") {
+            continue;
+        }
+        auto* tex = dynamic_cast<CGLObjectTEX*>(object);
+        if (tex && (textureFilter == -1 || tex->textureKey == textureFilter)) {
+            return tex;
+        }
+    }
+    return nullptr;
+}
+
+void CGLObjectPOLY::AdvanceFrame() {
+    const CGLObjectTEX* tex = FindTexture();
+    if (tex && tex->scrollMode == 1 &&
+        (tex->scrollVector[0] != 0.0f || tex->scrollVector[1] != 0.0f || tex->scrollVector[2] != 0.0f)) {
+        StepAnimation();
+    }
+}
+
+void CGLObjectPOLY::ReleaseGL() {
+    if (frontList >= 0) {
+        glDeleteLists(static_cast<GLuint>(frontList), 1);
+        frontList = -1;
+    }
+    if (backList >= 0) {
+        glDeleteLists(static_cast<GLuint>(backList), 1);
+        backList = -1;
+    }
+    vertices.RemoveAll();
+    normals.RemoveAll();
+    polygonSizes.RemoveAll();
+    indices.RemoveAll();
+    std::vector<size_t>().swap(silhouetteOrder);
+    std::vector<int>().swap(silhouetteStarts);
+}
+
+void CGLObjectPOLY::Merge(CGLObjectPOLY& other) {
+    if (&other == this || other.id != id || other.surfaceFlags != surfaceFlags ||
+        std::memcmp(other.color, color, sizeof(color)) != 0) {
+        return;
+    }
+    const int64 base = vertices.GetSize();
+    const int64 otherCount = other.vertices.GetSize();
+    // Keep one texture coordinate slot per vertex so that the appended ones stay with their
+    // vertices; a piece without stored coordinates contributes NaN slots, which fall back to
+    // the texture's planar mapping.
+    if (!uvs.empty() || !other.uvs.empty()) {
+        const float none = std::numeric_limits<float>::quiet_NaN();
+        uvs.resize(static_cast<size_t>(base), UVCoordinate{none, none});
+        other.uvs.resize(static_cast<size_t>(otherCount), UVCoordinate{none, none});
+        uvs.insert(uvs.end(), other.uvs.begin(), other.uvs.end());
+    }
+    std::vector<UVCoordinate>().swap(other.uvs);
+    vertices.Append(other.vertices);
+    normals.Append(other.normals);
+    other.vertices.RemoveAll();
+    other.normals.RemoveAll();
+    polygonSizes.Append(other.polygonSizes);
+    other.polygonSizes.RemoveAll();
+    const int64 first = indices.GetSize();
+    indices.Append(other.indices);
+    for (int64 i = first; i < indices.GetSize(); ++i) {
+        indices[i] += static_cast<int>(base);
+    }
+    other.indices.RemoveAll();
+    // The order covers the polygons it was computed for; recompute it with the new ones.
+    silhouetteOrder.clear();
+    silhouetteStarts.clear();
+}
+
+void CGLObjectPOLY::ComputePolygonOrder(std::vector<size_t>& order, std::vector<int>& starts) const {
+    const size_t count = static_cast<size_t>(polygonSizes.GetSize());
+    std::vector<double> keys(count, 0.0);
+    starts.resize(count);
+    order.resize(count);
+    const double spanX = static_cast<double>(bbox[1]) - bbox[0] + 1.0;
+    const double spanY = static_cast<double>(bbox[3]) - bbox[2] + 1.0;
+    const double spanZ = static_cast<double>(bbox[5]) - bbox[4] + 1.0;
+    int64 start = 0;
+    for (size_t j = 0; j < count; ++j) {
+        starts[j] = static_cast<int>(start);
+        order[j] = j;
+        const int size = polygonSizes[static_cast<int64>(j)];
+        if (size > 0) {
+            const int k = indices[start];
+            const Vec3& p = vertices[k];
+            const Vec3& n = normals[k];
+            const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+            if (ax > ay && ax > az) {
+                keys[j] = (p.x - bbox[0]) / spanX + 60.0;
+            } else if (ay > ax && ay > az) {
+                keys[j] = (p.y - bbox[2]) / spanY + 40.0;
+            } else {
+                keys[j] = (p.z - bbox[4]) / spanZ + 20.0;
+            }
+        }
+        start += size;
+    }
+    std::sort(order.begin(), order.end(),
+              [&keys](size_t a, size_t b) { return keys[a] < keys[b] || (keys[a] == keys[b] && a < b); });
+}
+
+void CGLObjectPOLY::EnsurePolygonOrder() {
+    if (silhouetteOrder.size() != static_cast<size_t>(polygonSizes.GetSize())) {
+        ComputePolygonOrder(silhouetteOrder, silhouetteStarts);
+    }
+}
+
+void CGLObjectPOLY::Draw(POINT, const ViewportRecord*, int transparentPass) {
+    if (surface::UsesPolygonOffset(surfaceFlags)) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 1.0f);
+    }
+    Fill(transparentPass);
+    Outline(transparentPass);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    if (owner) {
+        owner->AddPolygonCount(static_cast<int>(polygonSizes.GetSize()));
+    }
+}
+
+void CGLObjectPOLY::Fill(int transparentPass) {
+    const FaceSelection selection = surface::FillSelection(surfaceFlags, transparentPass);
+    if (!selection.Any()) {
+        return;
+    }
+    surface::SetFillBlending(transparentPass);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GetAppState().geForceMode ? GL_FALSE : GL_TRUE);
+    surface::SetFillColour((surfaceFlags & surface::kLit) != 0, color, alpha);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (!(surfaceFlags & surface::kSilhouette)) {
+        DrawLists(selection.front, selection.back);
+        return;
+    }
+    surface::SetCulling(selection);
+    surface::SetSilhouetteBlending(owner && owner->GetBrightBackground());
+    DrawSilhouette();
+}
+
+void CGLObjectPOLY::Outline(int transparentPass) {
+    const FaceSelection selection = surface::OutlineSelection(surfaceFlags, transparentPass);
+    if (!selection.Any()) {
+        return;
+    }
+    surface::SetOutlineState(transparentPass, alpha);
+    glLineWidth(1.0f);
+    DrawLists(selection.front, selection.back);
+}
+
+void CGLObjectPOLY::DrawLists(bool front, bool back) {
+    CGLObjectTEX* tex = textured ? FindTexture() : nullptr;
+    const bool geForce = GetAppState().geForceMode;
+    // Outside GeForce mode one list serves both sides. In GeForce mode a side's list is
+    // compiled when a drawing first needs it, so that a side first asked for by a later
+    // drawing (an outline of the other side) is not left without geometry.
+    const bool needFront = geForce ? front : true;
+    const bool needBack = geForce && back;
+    if (((needFront && frontList < 0) || (needBack && backList < 0)) && !polygonSizes.IsEmpty()) {
+        EnsurePolygonOrder();
+        if (tex) {
+            tex->CreateTexture();
+        }
+        if (needFront && frontList < 0) {
+            frontList = CompileList(false, tex);
+        }
+        if (needBack && backList < 0) {
+            backList = CompileList(true, tex);
+        }
+    }
+    if (frontList < 0 && backList < 0) {
+        return;
+    }
+
+    float shift[3];
+    const bool scrolls = surface::TextureScroll(tex, anim.frame, shift);
+    GLint previousMode = GL_MODELVIEW;
+    if (scrolls) {
+        glGetIntegerv(GL_MATRIX_MODE, &previousMode);
+        glMatrixMode(GL_TEXTURE);
+        glPushMatrix();
+        glLoadIdentity();
+        glTranslatef(shift[0], shift[1], shift[2]);
+        glMatrixMode(static_cast<GLenum>(previousMode));
+    }
+
+    if (geForce) {
+        glEnable(GL_CULL_FACE);
+        if (front && frontList >= 0) {
+            glCullFace(GL_BACK);
+            glCallList(static_cast<GLuint>(frontList));
+        }
+        if (back && backList >= 0) {
+            glCullFace(GL_FRONT);
+            glCallList(static_cast<GLuint>(backList));
+        }
+    } else {
+        surface::SetCulling(FaceSelection{front, back});
+        if (frontList >= 0) {
+            glCallList(static_cast<GLuint>(frontList));
+        }
+    }
+
+    glDisable(GL_CULL_FACE);
+    if (scrolls) {
+        glMatrixMode(GL_TEXTURE);
+        glPopMatrix();
+        glMatrixMode(static_cast<GLenum>(previousMode));
+    }
+}
+
+int CGLObjectPOLY::CompileList(bool negateNormals, CGLObjectTEX* tex) {
+    const GLuint list = glGenLists(1);
+    if (list == 0) {
+        return -1;
+    }
+    if (owner) {
+        owner->SetSkipSlowFrameCheck(1);
+    }
+    glNewList(list, GL_COMPILE);
+    const bool withTexture = tex && tex->textureName != CGLObjectTEX::kNoTexture;
+    if (withTexture) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, tex->textureName);
+    }
+    const float sign = negateNormals ? -1.0f : 1.0f;
+    for (size_t j : silhouetteOrder) {
+        const int64 start = silhouetteStarts[j];
+        const int size = polygonSizes[static_cast<int64>(j)];
+        glBegin(GL_POLYGON);
+        for (int64 i = start; i < start + size; ++i) {
+            const int k = indices[i];
+            const Vec3& n = normals[k];
+            const Vec3& p = vertices[k];
+            glNormal3f(sign * n.x, sign * n.y, sign * n.z);
+            if (withTexture) {
+                float u, v;
+                surface::TexCoordOf(static_cast<size_t>(k), p, uvs, *tex, u, v);
+                glTexCoord2f(u, v);
+            }
+            glVertex3f(p.x, p.y, p.z);
+        }
+        glEnd();
+    }
+    const std::wstring previousTitle = host::GetWindowTitle();
+    host::SetWindowTitle(CompilingTitle());
+    glEndList();
+    host::SetWindowTitle(previousTitle);
+    return static_cast<int>(list);
+}
+
+void CGLObjectPOLY::DrawSilhouette() {
+    glDisable(GL_LIGHTING);
+    EnsurePolygonOrder();
+    const Vec3 w = surface::SilhouetteViewDirection(cameraMatrix);
+    const float cR = std::max(color[0] / 255.0f, 0.1f);
+    const float cG = std::max(color[1] / 255.0f, 0.1f);
+    const float cB = std::max(color[2] / 255.0f, 0.1f);
+    for (size_t j : silhouetteOrder) {
+        const int64 start = silhouetteStarts[j];
+        const int size = polygonSizes[static_cast<int64>(j)];
+        glBegin(GL_POLYGON);
+        for (int64 i = start; i < start + size; ++i) {
+            const int k = indices[i];
+            const Vec3& n = normals[k];
+            const Vec3& p = vertices[k];
+            const float s = surface::SilhouetteFactor(w, n);
+            glColor4f(s * cR, s * cG, s * cB, alpha);
+            glNormal3f(n.x, n.y, n.z);
+            glVertex3f(p.x, p.y, p.z);
+        }
+        glEnd();
+    }
+}
+
+bool IsGeForceAdapterIn(const std::string& pciDevicesDir, const std::string& nvidiaGpusDir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::vector<fs::path> devices;
+    for (fs::directory_iterator it(pciDevicesDir, error), end; !error && it != end; it.increment(error)) {
+        devices.push_back(it->path());
+    }
+    std::sort(devices.begin(), devices.end());
+    std::string primary;
+    for (const fs::path& device : devices) {
+        std::ifstream bootVga(device / "boot_vga");
+        char flag = 0;
+        if (bootVga.get(flag) && flag == '1') {
+            primary = device.filename().string();  // the last primary device wins
+        }
+    }
+    if (primary.empty()) {
+        return false;
+    }
+    std::ifstream information(fs::path(nvidiaGpusDir) / primary / "information");
+    std::string line;
+    while (std::getline(information, line)) {
+        if (line.rfind("Model:", 0) == 0) {
+            return line.find("GeForce") != std::string::npos;
+        }
+    }
+    return false;
+}
+
+bool IsGeForceAdapter() {
+    return IsGeForceAdapterIn("/sys/bus/pci/devices", "/proc/driver/nvidia/gpus");
+}

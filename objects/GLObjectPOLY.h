@@ -1,0 +1,177 @@
+// The polygon surface object ("POLY"): a static mesh stored quantised inside its bounding
+// box, drawn from display lists compiled on the first draw, with fill and outline switches,
+// silhouette shading and an optional (scrolling) texture. Also the pieces the animated
+// polygon object shares with it, and the display-adapter test behind GeForce mode.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CArray.h"
+#include "GLObject.h"
+#include "GLObjectTEX.h"
+#include "Vector3.h"
+
+namespace surface {
+
+using Vec3 = VGTL::Math::Vector3_T<float>;
+
+// q / 65535 x range + min on each axis.
+Vec3 DecodePosition(uint16_t x, uint16_t y, uint16_t z, const float min[3], const float range[3]);
+// theta = q / 65535 x pi, phi = q / 65535 x 2 pi - pi; (cos phi sin theta, sin phi sin theta, cos theta).
+Vec3 DecodeNormal(uint16_t theta, uint16_t phi);
+
+// Throws SceneFormatError unless the polygons' index runs fit in indices and every index
+// they use names one of vertexCount vertices.
+void CheckPolygons(const CArray<int>& polygonSizes, const CArray<int>& indices, int64 vertexCount);
+// The legacy tail shared by both surface kinds: int32 polygon count, one uint8 size per
+// polygon, then the indices (int32 when vertexCount is above 65535, else uint16).
+void ReadLegacyPolygons(int64& offset, const FileImage& image, int vertexCount, CArray<int>& polygonSizes,
+                        CArray<int>& indices);
+
+// Which faces a fill or an outline draws in this pass.
+struct FaceSelection {
+    bool front = false;
+    bool back = false;
+    bool Any() const { return front || back; }
+};
+// Fill: back faces 0x2 (0x8: in the transparent pass), front faces 0x4 (0x10).
+FaceSelection FillSelection(int surfaceFlags, int transparentPass);
+// Outline: back faces 0x40 (0x100: in the transparent pass), front faces 0x80 (0x200).
+FaceSelection OutlineSelection(int surfaceFlags, int transparentPass);
+
+// The view direction in object space for silhouette shading, from the object's camera
+// matrix (OpenGL element order); zero when the matrix's first column is zero.
+Vec3 SilhouetteViewDirection(const double cameraMatrix[16]);
+// (1 - (w.n)^2)^4: 1 for faces seen edge-on, 0 for faces seen head-on.
+float SilhouetteFactor(const Vec3& w, const Vec3& n);
+
+// The texture translation for a scrolling texture at an animation frame: frame x |v| along
+// v / |v|, wrapped by the limit once it exceeds it. A limit of 0 or below never wraps
+// (wrapping by it is undefined). Returns false when tex does not scroll (no texture matrix
+// is pushed then).
+bool TextureScroll(const CGLObjectTEX* tex, int frame, float translation[3]);
+
+// Texture coordinate of vertex k: its stored one when there is one (stored ones may be
+// fewer than the vertices, and a merge marks vertices without one with NaN), else the
+// texture's planar mapping of the position; (0, 0) when neither gives one.
+template <class UV>
+void TexCoordOf(size_t k, const Vec3& position, const std::vector<UV>& stored, const CGLObjectTEX& tex,
+                float& u, float& v) {
+    if (k < stored.size() && std::isfinite(stored[k].u) && std::isfinite(stored[k].v)) {
+        u = stored[k].u;
+        v = stored[k].v;
+        return;
+    }
+    u = 0.0f;
+    v = 0.0f;
+    tex.TexCoordAt(position.x, position.y, position.z, u, v);
+}
+
+// OpenGL states the two surface kinds share (they stay set after the draw).
+// Fill blending: (source alpha, one minus source alpha) without depth writes in the
+// transparent pass; no blending and depth writes in the opaque pass. Line smoothing off.
+void SetFillBlending(int transparentPass);
+// Lit: lighting on and the colour as front-and-back material (specular white); else
+// lighting off and the colour as the current colour. Colour bytes / 255, the object's alpha.
+void SetFillColour(bool lit, const unsigned char color[4], float alpha);
+// Outlines: line smoothing off; additive blending without depth writes in the transparent
+// pass, else no blending and depth writes; lighting off; dark grey; polygon mode line.
+void SetOutlineState(int transparentPass, float alpha);
+// Silhouette blending: line smoothing off, blending on without depth writes, ordinary alpha
+// blending on a bright background and additive blending on a dark one.
+void SetSilhouetteBlending(bool brightBackground);
+// Culling for a face selection: off for both faces, else the unselected side culled.
+void SetCulling(const FaceSelection& selection);
+
+// Whether polygon offset is on for the object's whole draw (any switch from 0x40 up).
+inline bool UsesPolygonOffset(int surfaceFlags) {
+    return surfaceFlags > 63;
+}
+
+// Surface drawing switches.
+enum : int {
+    kFillBack = 0x2,
+    kFillFront = 0x4,
+    kFillBackTransparent = 0x8,
+    kFillFrontTransparent = 0x10,
+    kOutlineBack = 0x40,
+    kOutlineFront = 0x80,
+    kOutlineBackTransparent = 0x100,
+    kOutlineFrontTransparent = 0x200,
+    kLit = 0x800,
+    kSilhouette = 0x80000,
+};
+
+}  // namespace surface
+
+class CGLObjectPOLY : public CGLObject {
+public:
+    struct UVCoordinate {
+        float u;
+        float v;
+    };
+    // One stored vertex of item 504: quantised position and normal angles.
+    struct polygoncoordinates {
+        uint16_t x, y, z, theta, phi;
+    };
+    static_assert(sizeof(UVCoordinate) == 8, "read straight from scene records");
+    static_assert(sizeof(polygoncoordinates) == 10, "read straight from scene records");
+
+    explicit CGLObjectPOLY(IChildView* owner);
+    ~CGLObjectPOLY() override;
+
+    void ReadData(int64& offset, const FileImage& image, int length) override;
+    int OnLButtonDown(POINT) override { return 0; }
+    int OnLButtonUp(POINT) override { return 0; }
+    // Steps the frame only while a scrolling texture is attached.
+    void AdvanceFrame() override;
+    void ReleaseGL() override;
+    void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
+
+    // Takes other's mesh when it has this object's id, flags and colour, leaving other
+    // empty; the bounding box stays as it is.
+    void Merge(CGLObjectPOLY& other);
+
+    // The texture object drawn on this surface: the first "TEX " object of this id whose key
+    // matches textureFilter (any key when it is -1); null when there is none.
+    CGLObjectTEX* FindTexture() const;
+    // Polygon numbers sorted by the dominant axis of each polygon's first normal (z-facing,
+    // then y-facing, then x-facing, each from low to high coordinate), and each polygon's
+    // start in indices (in stored polygon order).
+    void ComputePolygonOrder(std::vector<size_t>& order, std::vector<int>& starts) const;
+
+    int frontList = -1;  // stored normals
+    int backList = -1;   // negated normals; GeForce mode only
+    CArray<VGTL::Math::Vector3_T<float>> vertices;
+    CArray<VGTL::Math::Vector3_T<float>> normals;
+    CArray<int> polygonSizes;
+    CArray<int> indices;
+    std::vector<UVCoordinate> uvs;  // empty, or one per vertex (NaN where a merge had none)
+    int textureFilter = -1;
+    int surfaceFlags = 0;
+    unsigned char color[4] = {0, 0, 0, 0};  // red, green, blue, unused
+    std::vector<size_t> silhouetteOrder;
+    std::vector<int> silhouetteStarts;
+
+private:
+    void DecodeVertices(const std::vector<polygoncoordinates>& coords, const float min[3],
+                        const float range[3]);
+    void EnsurePolygonOrder();
+    void Fill(int transparentPass);
+    void Outline(int transparentPass);
+    void DrawLists(bool front, bool back);
+    // Compiles one display list of all polygons; returns -1 when no list could be made.
+    int CompileList(bool negateNormals, CGLObjectTEX* tex);
+    void DrawSilhouette();
+};
+
+// Whether the primary display adapter's model name contains "GeForce". On Linux the name
+// is exposed by NVIDIA's driver only: the boot VGA device among the PCI devices is the
+// primary adapter, and /proc/driver/nvidia/gpus/<its address>/information names its model.
+// false when the system does not say.
+bool IsGeForceAdapter();
+// The same with the two folders given (tests point them at a made-up tree).
+bool IsGeForceAdapterIn(const std::string& pciDevicesDir, const std::string& nvidiaGpusDir);

@@ -1,0 +1,409 @@
+// Surfaces drawn for real into the offscreen framebuffer, read back pixel by pixel, from
+// records in both layouts.
+#include <GL/gl.h>
+
+#include <string>
+#include <vector>
+
+#include "AppState.h"
+#include "GLFixture.h"
+#include "GLObjectPOL2.h"
+#include "GLObjectPOLY.h"
+#include "GLObjectTEX.h"
+#include "HostServices.h"
+#include "PolySceneSupport.h"
+#include "SurfaceRecords.h"
+
+using namespace scenewriter;
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlue = 0xFFFF0000, kWhite = 0xFFFFFFFF;
+
+void SetBox(SurfaceMesh& mesh, float x0, float y0, float z0, float dx, float dy, float dz) {
+    mesh.min[0] = x0, mesh.min[1] = y0, mesh.min[2] = z0;
+    mesh.range[0] = dx, mesh.range[1] = dy, mesh.range[2] = dz;
+}
+
+// The square (-0.5, -0.5)..(0.5, 0.5) at z = 0 with one normal for all corners. Wound
+// counter-clockwise as seen from +z (a front face to the viewer), or clockwise.
+PolyRecord Square(int flags, uint32_t color, float nx, float ny, float nz, bool clockwise = false) {
+    PolyRecord rec;
+    rec.surfaceFlags = flags;
+    rec.color = color;
+    SetBox(rec, -1, -1, -1, 2, 2, 2);
+    rec.AddVertex(-0.5f, -0.5f, 0, nx, ny, nz);
+    rec.AddVertex(0.5f, -0.5f, 0, nx, ny, nz);
+    rec.AddVertex(0.5f, 0.5f, 0, nx, ny, nz);
+    rec.AddVertex(-0.5f, 0.5f, 0, nx, ny, nz);
+    if (clockwise) {
+        rec.AddPolygon({0, 3, 2, 1});
+    } else {
+        rec.AddPolygon({0, 1, 2, 3});
+    }
+    return rec;
+}
+
+// 2 x 2 texture: red and green in the bottom row, blue and white in the top row. Planar
+// mapping of the square onto it: u = x + 0.5, v = y + 0.5 (plane +z gives a = x, b = -y;
+// k = 10 at scale 1).
+TexRecord FourColours() {
+    TexRecord tex;
+    tex.SetImage(2, {kRed, kGreen, kBlue, kWhite});
+    tex.mappingMode = 2;
+    tex.planeDivisor = 10;
+    tex.uvScale[0] = 1, tex.uvScale[1] = -1;
+    tex.uvOffset[0] = 0.5f, tex.uvOffset[1] = 0.5f;
+    return tex;
+}
+
+class SurfaceGLTest : public GLFixture {
+protected:
+    void SetUp() override {
+        GLFixture::SetUp();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1, 1, -1, 1, -100, 100);
+        Clear();
+        view.viewSize = 0.3;  // no extra view scaling
+        GetAppState().geForceMode = false;
+    }
+    void TearDown() override {
+        GetAppState().geForceMode = false;
+        host::SetWindowTitleAccess(nullptr, nullptr);
+        GLFixture::TearDown();
+    }
+    void Clear() {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    // Draws through the per-object preamble with a camera that maps object units onto the
+    // framebuffer's -1..1 (the preamble scales by 5).
+    void DrawObject(CGLObject& object, int transparentPass) {
+        const double camera[16] = {0.2, 0, 0, 0, 0, 0.2, 0, 0, 0, 0, 0.2, 0, 0, 0, 0, 1};
+        object.SetMatrix(camera);
+        for (int phase : {0, 1, 2}) {
+            object.DrawInPass({}, nullptr, transparentPass, phase);
+        }
+        glFinish();
+    }
+    // The pixel under object point (x, y).
+    QRgb At(float x, float y) {
+        const int column = static_cast<int>((x + 1.0f) / 2.0f * Width());
+        const int row = static_cast<int>((1.0f - y) / 2.0f * Height());
+        return PixelAt(std::min(column, Width() - 1), std::min(row, Height() - 1));
+    }
+    // Whether any pixel of the row through y between object x0 and x1 has this colour.
+    bool RowHas(float y, float x0, float x1, QRgb colour) {
+        const QImage image = Grab();
+        const int row = static_cast<int>((1.0f - y) / 2.0f * Height());
+        for (int c = static_cast<int>((x0 + 1.0f) / 2.0f * Width()); c <= (x1 + 1.0f) / 2.0f * Width(); ++c) {
+            if (image.pixel(c, row) == colour) {
+                return true;
+            }
+        }
+        return false;
+    }
+    ObjectList Load(int version,
+                    const std::vector<std::pair<const char*, std::pair<ItemBlock, ByteSink>>>& records,
+                    const CommonFields& common) {
+        SceneWriter writer(version);
+        for (const auto& record : records) {
+            writer.Object(record.first, common, record.second.first, record.second.second);
+        }
+        return LoadSurfaceScene(writer, view);
+    }
+    template <class Record>
+    static std::pair<ItemBlock, ByteSink> Both(const Record& rec) {
+        return {rec.Tagged(), rec.Legacy()};
+    }
+    void SetUpLight() {
+        const float none[4] = {0, 0, 0, 1};
+        glEnable(GL_LIGHT0);  // white, from +z in eye space
+        glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+    }
+
+    FakeChildView view;
+};
+
+bool Near(QRgb pixel, int r, int g, int b, int tolerance = 2) {
+    return std::abs(qRed(pixel) - r) <= tolerance && std::abs(qGreen(pixel) - g) <= tolerance &&
+           std::abs(qBlue(pixel) - b) <= tolerance;
+}
+
+}  // namespace
+
+TEST_F(SurfaceGLTest, SquareLandsOnItsPixelsInItsColourFromOneList) {
+    std::vector<std::wstring> titles;
+    host::SetWindowTitleAccess([] { return std::wstring(L"scene - Orbiscope"); },
+                               [&titles](const std::wstring& t) { titles.push_back(t); });
+    for (int version : {0, 2}) {
+        SCOPED_TRACE(version);
+        Clear();
+        titles.clear();
+        view.polygonCount = 0;
+        view.skipSlowFrameCheck = 0;
+        const ObjectList objects = Load(
+            version, {{"POLY", Both(Square(0x6, SurfaceMesh::Rgb(200, 100, 50), 0, 0, 1))}}, CommonFields{});
+        auto* poly = Only<CGLObjectPOLY>(objects);
+        ASSERT_NE(poly, nullptr);
+        DrawObject(*poly, 1);
+        EXPECT_EQ(At(0, 0), qRgb(0, 0, 0)) << "an opaque-pass fill draws nothing in the transparent pass";
+        EXPECT_EQ(poly->frontList, -1);
+
+        DrawObject(*poly, 0);
+        EXPECT_EQ(At(0, 0), qRgb(200, 100, 50));
+        EXPECT_EQ(At(-0.4f, 0.4f), qRgb(200, 100, 50));
+        EXPECT_EQ(At(0.6f, 0), qRgb(0, 0, 0));
+        EXPECT_EQ(At(0, -0.6f), qRgb(0, 0, 0));
+        const int list = poly->frontList;
+        EXPECT_TRUE(list > 0 && glIsList(static_cast<GLuint>(list)));
+        EXPECT_EQ(poly->backList, -1) << "one list serves both sides outside GeForce mode";
+        EXPECT_EQ(view.skipSlowFrameCheck, 1);
+        EXPECT_EQ(titles, (std::vector<std::wstring>{L"glEndList finished.", L"scene - Orbiscope"}));
+
+        DrawObject(*poly, 0);
+        EXPECT_EQ(poly->frontList, list) << "the list is compiled once";
+        EXPECT_EQ(view.polygonCount, 3) << "every draw counts its polygons";
+        poly->ReleaseGL();
+        EXPECT_FALSE(glIsList(static_cast<GLuint>(list)));
+    }
+}
+
+// A surface seen from its back is lit like its front: by two-sided lighting, or in GeForce
+// mode by the second list with negated normals. Its stored normal points away from the light.
+TEST_F(SurfaceGLTest, BackFacesAreLitInBothModes) {
+    SetUpLight();
+    for (bool geForce : {false, true}) {
+        for (int version : {0, 2}) {
+            SCOPED_TRACE(std::to_string(geForce) + " " + std::to_string(version));
+            GetAppState().geForceMode = geForce;
+            Clear();
+            const ObjectList objects =
+                Load(version, {{"POLY", Both(Square(0x806, SurfaceMesh::Rgb(0, 128, 0), 0, 0, -1, true))}},
+                     CommonFields{});
+            auto* poly = Only<CGLObjectPOLY>(objects);
+            DrawObject(*poly, 0);
+            // ambient 0.2 x 0.502 + diffuse 0.502
+            EXPECT_TRUE(Near(At(0, 0), 0, 154, 0, 3)) << std::hex << At(0, 0);
+            EXPECT_EQ(poly->backList >= 0, geForce);
+        }
+    }
+}
+
+// Outlines: dark grey edges, nothing inside. In GeForce mode the list of a side that the
+// first drawing did not ask for (the back outline after a front fill) is compiled when needed.
+TEST_F(SurfaceGLTest, OutlinesDrawTheEdgesOfTheSelectedSide) {
+    struct Case {
+        bool geForce;
+        int flags;
+        bool clockwise;
+    };
+    const Case cases[] = {{false, 0x80, false}, {true, 0x80, false}, {false, 0x44, true}, {true, 0x44, true}};
+    const QRgb grey = qRgb(26, 26, 26);
+    for (const Case& c : cases) {
+        for (int version : {0, 2}) {
+            SCOPED_TRACE(std::to_string(c.flags) + (c.geForce ? " geforce " : " ") + std::to_string(version));
+            GetAppState().geForceMode = c.geForce;
+            Clear();
+            const ObjectList objects =
+                Load(version,
+                     {{"POLY", Both(Square(c.flags, SurfaceMesh::Rgb(255, 255, 255), 0, 0, 1, c.clockwise))}},
+                     CommonFields{});
+            auto* poly = Only<CGLObjectPOLY>(objects);
+            DrawObject(*poly, 0);
+            EXPECT_EQ(At(0, 0), qRgb(0, 0, 0)) << "a front fill of a back-facing square shows nothing";
+            EXPECT_TRUE(RowHas(0, -0.6f, -0.4f, grey)) << "left edge";
+            EXPECT_TRUE(RowHas(0, 0.4f, 0.6f, grey)) << "right edge";
+        }
+    }
+}
+
+// Silhouette shading colours each vertex by how edge-on its normal is to the view: faces
+// seen head-on vanish, faces seen edge-on glow in the full colour.
+TEST_F(SurfaceGLTest, SilhouetteShadingFollowsTheNormals) {
+    struct Case {
+        float nx, nz;
+        QRgb expected;
+    };
+    const Case cases[] = {{1, 0, qRgb(200, 100, 50)}, {0, 1, qRgb(0, 0, 0)}};
+    for (const Case& c : cases) {
+        for (int version : {0, 2}) {
+            Clear();
+            const ObjectList objects = Load(
+                version, {{"POLY", Both(Square(0x80006, SurfaceMesh::Rgb(200, 100, 50), c.nx, 0, c.nz))}},
+                CommonFields{});
+            auto* poly = Only<CGLObjectPOLY>(objects);
+            DrawObject(*poly, 0);
+            EXPECT_EQ(At(0, 0), c.expected) << c.nx << " " << version;
+            EXPECT_EQ(poly->frontList, -1) << "silhouettes are drawn immediately";
+        }
+    }
+}
+
+// On a bright background the silhouette overwrites: the sorted order draws the z-facing
+// square before the x-facing one stored ahead of it, so the glowing one ends on top.
+// (Black colour components glow at 0.1.)
+TEST_F(SurfaceGLTest, SilhouetteDrawsInTheSortedOrder) {
+    view.brightBackground = 1;
+    PolyRecord rec;
+    rec.surfaceFlags = 0x80006;
+    rec.color = SurfaceMesh::Rgb(0, 0, 255);
+    SetBox(rec, -1, -1, -1, 2, 2, 2);
+    for (float nx : {1.0f, 0.0f}) {
+        const int32_t a = rec.AddVertex(-0.5f, -0.5f, 0, nx, 0, 1 - nx);
+        rec.AddVertex(0.5f, -0.5f, 0, nx, 0, 1 - nx);
+        rec.AddVertex(0.5f, 0.5f, 0, nx, 0, 1 - nx);
+        rec.AddVertex(-0.5f, 0.5f, 0, nx, 0, 1 - nx);
+        rec.AddPolygon({a, a + 1, a + 2, a + 3});
+    }
+    for (int version : {0, 2}) {
+        Clear();
+        const ObjectList objects = Load(version, {{"POLY", Both(rec)}}, CommonFields{});
+        DrawObject(*Only<CGLObjectPOLY>(objects), 0);
+        EXPECT_EQ(At(0, 0), qRgb(26, 26, 255)) << version << ": colour bytes are raised to at least 0.1";
+    }
+}
+
+// Legacy records carry no texture coordinates and take the texture's planar mapping; the
+// tagged square stores its own, mirrored left to right.
+TEST_F(SurfaceGLTest, TexturedSurfaceShowsItsTexture) {
+    for (int version : {0, 2}) {
+        SCOPED_TRACE(version);
+        Clear();
+        PolyRecord square = Square(0x6, SurfaceMesh::Rgb(255, 255, 255), 0, 0, 1);
+        square.uvs = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
+        CommonFields common;
+        common.id = 7;
+        common.textured = true;
+        const ObjectList objects =
+            Load(version, {{"TEX ", Both(FourColours())}, {"POLY", Both(square)}}, common);
+        auto* poly = dynamic_cast<CGLObjectPOLY*>(objects[1].get());
+        auto* tex = dynamic_cast<CGLObjectTEX*>(objects[0].get());
+        DrawObject(*poly, 0);
+        const bool mirrored = version >= 2;
+        EXPECT_EQ(At(-0.25f, -0.25f), mirrored ? qRgb(0, 255, 0) : qRgb(255, 0, 0));
+        EXPECT_EQ(At(0.25f, -0.25f), mirrored ? qRgb(255, 0, 0) : qRgb(0, 255, 0));
+        EXPECT_EQ(At(-0.25f, 0.25f), mirrored ? qRgb(255, 255, 255) : qRgb(0, 0, 255));
+        EXPECT_EQ(At(0.25f, 0.25f), mirrored ? qRgb(0, 0, 255) : qRgb(255, 255, 255));
+        EXPECT_NE(tex->textureName, CGLObjectTEX::kNoTexture);
+        const unsigned int name = tex->textureName;
+        tex->CreateTexture();
+        EXPECT_EQ(tex->textureName, name) << "created once";
+
+        // Without the textured flag the same surface is drawn in its colour.
+        Clear();
+        const ObjectList plain =
+            Load(version, {{"TEX ", Both(FourColours())}, {"POLY", Both(square)}}, CommonFields{});
+        DrawObject(*plain[1], 0);
+        EXPECT_EQ(At(-0.25f, -0.25f), qRgb(255, 255, 255));
+    }
+}
+
+// The frame shifts the texture by frame x |v| along v, wrapped by the limit: half a texture
+// swaps the left and right colours. A limit of 0 does not wrap (and yields no NaN).
+TEST_F(SurfaceGLTest, ScrollingTextureMovesWithTheFrame) {
+    struct Case {
+        float limit;
+        int frame;
+        bool shifted;
+    };
+    const Case cases[] = {{2, 0, false}, {2, 1, true}, {2, 5, true},
+                          {2, 4, false}, {0, 5, true}, {0, 6, false}};
+    for (const Case& c : cases) {
+        for (bool animated : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.limit) + " frame " + std::to_string(c.frame) +
+                         (animated ? " POL2" : " POLY"));
+            Clear();
+            TexRecord tex = FourColours();
+            tex.scrollMode = 1;
+            tex.scrollVector[0] = 0.5f;
+            tex.scrollLimit = c.limit;
+            Pol2Record wave;  // a square that does not move
+            wave.surfaceFlags = 0x6;
+            wave.color = SurfaceMesh::Rgb(255, 255, 255);
+            SetBox(wave, -1, -1, -1, 2, 2, 2);
+            wave.AddVertex(-0.5f, -0.5f, 0, 0, 0, 1, 0, 0, 0);
+            wave.AddVertex(0.5f, -0.5f, 0, 0, 0, 1, 0, 0, 0);
+            wave.AddVertex(0.5f, 0.5f, 0, 0, 0, 1, 0, 0, 0);
+            wave.AddVertex(-0.5f, 0.5f, 0, 0, 0, 1, 0, 0, 0);
+            wave.AddPolygon({0, 1, 2, 3});
+            CommonFields common;
+            common.id = 3;
+            common.textured = true;
+            const ObjectList objects =
+                animated
+                    ? Load(2, {{"TEX ", Both(tex)}, {"POL2", Both(wave)}}, common)
+                    : Load(2, {{"TEX ", Both(tex)}, {"POLY", Both(Square(0x6, kWhite & 0xFFFFFF, 0, 0, 1))}},
+                           common);
+            CGLObject& surface = *objects[1];
+            surface.anim.frame = c.frame;
+            DrawObject(surface, 0);
+            EXPECT_EQ(At(-0.25f, -0.25f), c.shifted ? qRgb(0, 255, 0) : qRgb(255, 0, 0));
+            EXPECT_EQ(At(0.25f, 0.25f), c.shifted ? qRgb(0, 0, 255) : qRgb(255, 255, 255));
+            GLint depth = 0;
+            glGetIntegerv(GL_TEXTURE_STACK_DEPTH, &depth);
+            EXPECT_EQ(depth, 1) << "the texture matrix is popped again";
+        }
+    }
+}
+
+// An image item shorter than size^2 x 4 bytes gives a texture without an image: nothing
+// past the stored bytes is read and the surface shows its own colour.
+TEST_F(SurfaceGLTest, ShortTextureImageDrawsTheSurfaceColour) {
+    TexRecord tex = FourColours();
+    tex.pixels.resize(8);
+    CommonFields common;
+    common.id = 2;
+    common.textured = true;
+    const ObjectList objects =
+        Load(2, {{"TEX ", Both(tex)}, {"POLY", Both(Square(0x6, SurfaceMesh::Rgb(200, 100, 50), 0, 0, 1))}},
+             common);
+    DrawObject(*objects[1], 0);
+    EXPECT_EQ(At(0, 0), qRgb(200, 100, 50));
+    EXPECT_FALSE(dynamic_cast<CGLObjectTEX*>(objects[0].get())->HasWholeImage());
+}
+
+// The animated square moves from x -0.6 by its displacement (1.2, 0, 0) over a period of 12
+// frames with bounce and easing: at the base on frames 0 and 24, fully displaced on frame 12,
+// half way on frame 6.
+TEST_F(SurfaceGLTest, AnimatedSurfaceIsAtItsPhase) {
+    Pol2Record wave;
+    wave.surfaceFlags = 0x6;
+    wave.color = SurfaceMesh::Rgb(255, 200, 0);
+    SetBox(wave, -1, -1, -1, 2, 2, 2);
+    wave.AddVertex(-0.8f, -0.2f, 0, 0, 0, 1, 1.2f, 0, 0);
+    wave.AddVertex(-0.4f, -0.2f, 0, 0, 0, 1, 1.2f, 0, 0);
+    wave.AddVertex(-0.4f, 0.2f, 0, 0, 0, 1, 1.2f, 0, 0);
+    wave.AddVertex(-0.8f, 0.2f, 0, 0, 0, 1, 1.2f, 0, 0);
+    wave.AddPolygon({0, 1, 2, 3});
+    struct Case {
+        int frame;
+        float litX;
+    };
+    const Case cases[] = {{0, -0.6f}, {6, 0.0f}, {12, 0.6f}, {24, -0.6f}};
+    const QRgb colour = qRgb(255, 200, 0);
+    for (int version : {0, 2}) {
+        const ObjectList objects = Load(version, {{"POL2", Both(wave)}}, CommonFields{});
+        auto* pol2 = Only<CGLObjectPOL2>(objects);
+        ASSERT_NE(pol2, nullptr);
+        view.skipSlowFrameCheck = 0;
+        view.polygonCount = 0;
+        for (const Case& c : cases) {
+            Clear();
+            pol2->anim.frame = c.frame;
+            DrawObject(*pol2, 0);
+            for (float x : {-0.6f, 0.0f, 0.6f}) {
+                EXPECT_EQ(At(x, 0) == colour, x == c.litX)
+                    << "version " << version << " frame " << c.frame << " x " << x;
+            }
+        }
+        EXPECT_EQ(view.skipSlowFrameCheck, 1) << "immediate geometry exempts the frame";
+        EXPECT_EQ(view.polygonCount, 0) << "animated surfaces are not counted";
+        pol2->anim.frame = 0;
+        for (int i = 0; i < 12; ++i) {
+            pol2->AdvanceFrame();
+        }
+        EXPECT_EQ(pol2->anim.frame, 12);
+    }
+}
