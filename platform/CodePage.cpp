@@ -39,8 +39,15 @@ std::wstring DecodeAnsi(const char* bytes, int count) {
     if (!bytes || count <= 0) {
         return std::wstring();
     }
+    // The converter keeps a lead byte cut off at the end for a next call that never comes; a
+    // NUL after the text makes it settle that byte (as a substitute) and is then taken off again.
+    QByteArray terminated(bytes, count);
+    terminated.append('\0');
     QStringDecoder decoder(CodePageName().constData(), QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(QByteArrayView(bytes, count));
+    QString text = decoder.decode(terminated);
+    if (text.endsWith(QChar(u'\0'))) {
+        text.chop(1);
+    }
     return text.toStdWString();
 }
 

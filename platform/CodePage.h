@@ -15,7 +15,8 @@ QByteArray GetAnsiCodePage();
 void SetAnsiCodePageForLanguage(bool englishUI);
 
 // count bytes to wide text (nothing for a null pointer or a count below 1). A byte sequence
-// the code page cannot read, a lead byte cut off at the end included, becomes U+FFFD.
+// the code page cannot read, a lead byte cut off at the end included, becomes the converter's
+// substitute character (U+001A or U+FFFD).
 std::wstring DecodeAnsi(const char* bytes, int count);
 // Wide text to bytes; characters the code page cannot hold become '?'.
 std::string EncodeAnsi(const std::wstring& text);

@@ -176,9 +176,17 @@ int CClientDC::DrawText(const std::wstring& text, RECT* rect, unsigned format) {
             (flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom)) |
                 Qt::AlignLeft | Qt::AlignTop,
             qtext);
+        // Lines are a cell high each, as GDI counts them (Qt's layout adds the leading).
+        int lines = 1;
+        if (format & DT_WORDBREAK) {
+            lines = std::max(
+                1, (bounds.height() + metrics.lineSpacing() / 2) / std::max(1, metrics.lineSpacing()));
+        } else if (!(format & DT_SINGLELINE)) {
+            lines = static_cast<int>(qtext.count(QLatin1Char('\n'))) + 1;
+        }
         rect->right = rect->left + bounds.width();
-        rect->bottom = rect->top + bounds.height();
-        return bounds.height();
+        rect->bottom = rect->top + lines * metrics.height();
+        return rect->bottom - rect->top;
     }
     const QRect target(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     QRect drawn;

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QWidget>
+#include <cstring>
+
+#include "Color.h"
+#include "DeviceContext.h"
+#include "FontFaces.h"
+
+namespace {
+
+QRgb At(CClientDC& dc, int x, int y) {
+    return dc.Image().pixel(x, y) & 0xFFFFFF;
+}
+
+TEST(FontFacesTest, DesignFacesMapToInstalledFonts) {
+    struct Case {
+        const wchar_t* face;
+        const char* family;
+    };
+    const Case cases[] = {
+        {L"Arial", "Liberation Sans"},
+        {L"ARIAL", "Liberation Sans"},
+        {L"Times New Roman", "Liberation Serif"},
+        {L"Courier New", "Liberation Mono"},
+        {L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF", "IPAPGothic"},
+        {L"MS Gothic", "IPAGothic"},
+    };
+    for (const Case& c : cases) {
+        const QString family = platform::MapFaceName(c.face);
+        EXPECT_EQ(family, QLatin1String(c.family));
+        // Installed, not substituted.
+        EXPECT_EQ(QFontInfo(QFont(family)).family(), family);
+    }
+    EXPECT_EQ(platform::MapFaceName(L"No Such Face"), QStringLiteral("No Such Face"));
+}
+
+TEST(ColorTest, PointFontIsSelectedAndRestored) {
+    CClientDC dc(nullptr);
+    CFont before;
+    before.CreatePointFont(200, L"Courier New");
+    dc.SelectObject(&before);
+    {
+        CColor color(&dc);
+        color.SetPointFont(L"Arial", 90);
+        EXPECT_EQ(dc.CurrentFont().faceName, L"Arial");
+        EXPECT_EQ(dc.CurrentFont().pixelHeight, 12);  // 9 points at 96 DPI
+        QFont expected(QStringLiteral("Liberation Sans"));
+        expected.setPixelSize(12);
+        EXPECT_EQ(dc.GetTextExtent(L"Hello").cx,
+                  QFontMetrics(expected).horizontalAdvance(QStringLiteral("Hello")));
+        color.RestoreFont();
+    }
+    EXPECT_EQ(dc.CurrentFont().faceName, L"Courier New");
+    EXPECT_EQ(dc.CurrentFont().pointSizeTenths, 200);
+}
+
+TEST(ColorTest, PenAndBrushDrawTheRectangleAndAreRestored) {
+    CClientDC dc(nullptr);
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&dc, 16, 12));
+    dc.SelectObject(&bitmap);
+    dc.FillSolidRect(RECT{0, 0, 16, 12}, RGB(0, 255, 0));
+    {
+        CColor color(&dc);
+        color.SetPenBrush(RGB(255, 0, 0), RGB(0, 0, 255), 1, PS_SOLID);
+        dc.Rectangle(2, 2, 10, 8);
+        color.RestorePenBrush();
+        dc.Rectangle(11, 2, 15, 8);  // the context's own black pen and white brush again
+    }
+    // Bottom-up rows of B, G, R, 0 bytes.
+    std::vector<unsigned char> bits(16 * 12 * 4);
+    ASSERT_EQ(bitmap.GetDIBits(0, 12, bits.data()), 12);
+    auto pixel = [&](int x, int yFromTop) {
+        const unsigned char* p = &bits[((11 - yFromTop) * 16 + x) * 4];
+        return RGB(p[2], p[1], p[0]) | (static_cast<COLORREF>(p[3]) << 24);
+    };
+    EXPECT_EQ(pixel(2, 2), RGB(255, 0, 0));  // outline on the first row and column
+    EXPECT_EQ(pixel(9, 7), RGB(255, 0, 0));  // and on the last ones inside right and bottom
+    EXPECT_EQ(pixel(5, 5), RGB(0, 0, 255));
+    EXPECT_EQ(pixel(10, 8), RGB(0, 255, 0));  // right and bottom edges excluded
+    EXPECT_EQ(pixel(11, 2), RGB(0, 0, 0));
+    EXPECT_EQ(pixel(13, 5), RGB(255, 255, 255));
+}
+
+TEST(DeviceContextTest, TextMeasuredAndDrawnWithTheTextColour) {
+    CClientDC screen(nullptr);
+    std::unique_ptr<CDC> memory = screen.CreateCompatibleDC();
+    CColor color(memory.get());
+    color.SetPointFont(L"Arial", 120);
+    RECT rect{0, 0, 4000, 1};
+    memory->DrawText(L"Drop", &rect, DT_CALCRECT);
+    EXPECT_EQ(rect.right, memory->GetTextExtent(L"Drop").cx);
+    EXPECT_EQ(rect.bottom, memory->GetTextExtent(L"Drop").cy);
+    EXPECT_EQ(memory->GetDeviceCaps(LOGPIXELSY), 96);
+
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(memory.get(), rect.right, rect.bottom));
+    memory->SelectObject(&bitmap);
+    memory->SetTextColor(RGB(0, 255, 0));
+    memory->SetBkMode(TRANSPARENT);
+    memory->DrawText(L"Drop", &rect, 0);
+    color.RestoreFont();
+    std::vector<std::uint32_t> bits(static_cast<size_t>(rect.right) * rect.bottom);
+    bitmap.GetDIBits(0, rect.bottom, bits.data());
+    int green = 0, other = 0;
+    for (std::uint32_t v : bits) {
+        const int r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+        green += g > 200;
+        other += r > 0 || b > 0;
+    }
+    EXPECT_GT(green, 20);
+    EXPECT_EQ(other, 0);  // black background kept, only the text colour added
+}
+
+TEST(DeviceContextTest, ClientContextTakesTheWindowsSizeAndDrawsOnIt) {
+    QWidget widget;
+    widget.resize(120, 80);
+    CWnd wnd(&widget);
+    RECT client;
+    wnd.GetClientRect(&client);
+    EXPECT_EQ(client.right, 120);
+    EXPECT_EQ(client.bottom, 80);
+
+    CClientDC dc(&wnd);
+    ASSERT_EQ(dc.Image().size(), QSize(120, 80));
+    EXPECT_EQ(At(dc, 5, 5), 0xFFFFFFu);
+    dc.FillSolidRect(RECT{0, 0, 60, 40}, RGB(10, 20, 30));
+    EXPECT_EQ(At(dc, 59, 39), qRgb(10, 20, 30) & 0xFFFFFFu);
+    EXPECT_EQ(At(dc, 60, 40), 0xFFFFFFu);
+    dc.SetTextColor(RGB(0, 0, 0));
+    dc.TextOut(70, 50, L"x");  // opaque mode: white cell, black glyph
+    bool dark = false;
+    for (int y = 50; y < 65; ++y) {
+        for (int x = 70; x < 80; ++x) {
+            dark = dark || qRed(dc.Image().pixel(x, y)) < 64;
+        }
+    }
+    EXPECT_TRUE(dark);
+}
+
+TEST(DeviceContextTest, BitmapRowsComeOutBottomUp) {
+    CClientDC screen(nullptr);
+    std::unique_ptr<CDC> memory = screen.CreateCompatibleDC();
+    CBitmap bitmap;
+    EXPECT_FALSE(bitmap.CreateCompatibleBitmap(memory.get(), 0, 3));
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(memory.get(), 2, 3));
+    memory->SelectObject(&bitmap);
+    memory->FillSolidRect(RECT{0, 0, 2, 1}, RGB(255, 0, 0));  // top row
+    unsigned char bits[2 * 3 * 4];
+    std::memset(bits, 0xAB, sizeof bits);
+    ASSERT_EQ(bitmap.GetDIBits(0, 5, bits), 3);  // rows beyond the bitmap are not copied
+    const unsigned char black[4] = {0, 0, 0, 0};
+    const unsigned char red[4] = {0, 0, 255, 0};
+    EXPECT_EQ(std::memcmp(bits, black, 4), 0);            // scan 0: the bottom row
+    EXPECT_EQ(std::memcmp(bits + 2 * 2 * 4, red, 4), 0);  // scan 2: the top row
+    EXPECT_EQ(bitmap.GetDIBits(2, 1, bits), 1);
+    EXPECT_EQ(std::memcmp(bits, red, 4), 0);
+    EXPECT_EQ(bitmap.GetDIBits(3, 1, bits), 0);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <QFontMetrics>
+
+#include "DeviceContext.h"
+#include "FontFaces.h"
+#include "GLFixture.h"
+#include "GLFontManager.h"
+#include "PlatformServices.h"
+
+namespace {
+
+// The lit pixels of a frame, in window coordinates (y up).
+struct Lit {
+    int count = 0;
+    int left = 1 << 20, right = -1, bottom = 1 << 20, top = -1;
+};
+
+class GLFontManagerTest : public GLFixture {
+protected:
+    void SetUp() override {
+        GLFixture::SetUp();
+        platform::InstallScreenDC();
+        Resize(128, 64);
+        // One unit per pixel, origin at the lower-left corner.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, Width(), 0, Height(), -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        Clear();
+    }
+    void TearDown() override {
+        m_fonts.reset();  // its lists go while the context is current
+        GLFixture::TearDown();
+    }
+    void Clear() {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(1, 1, 1);  // raster colour, taken when the raster position is set
+    }
+    Lit Frame() {
+        glFinish();
+        const QImage image = Grab();
+        Lit lit;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qRed(image.pixel(x, y)) > 128) {
+                    const int wy = image.height() - 1 - y;
+                    ++lit.count;
+                    lit.left = std::min(lit.left, x);
+                    lit.right = std::max(lit.right, x);
+                    lit.bottom = std::min(lit.bottom, wy);
+                    lit.top = std::max(lit.top, wy);
+                }
+            }
+        }
+        return lit;
+    }
+    CGLFontManager& Fonts() {
+        if (!m_fonts) {
+            m_fonts = std::make_unique<CGLFontManager>();
+        }
+        return *m_fonts;
+    }
+    std::unique_ptr<CGLFontManager> m_fonts;
+};
+
+TEST_F(GLFontManagerTest, GlyphSitsOnTheBaselineAtTheRasterPositionAtNinetySixDpi) {
+    Fonts().AddFont(L"F", L"Arial", 90);
+    ASSERT_EQ(Fonts().SelectFont(L"F"), 0);
+    Fonts().DrawString("A", 20, 20, 0);
+    const Lit lit = Frame();
+    ASSERT_GT(lit.count, 0);
+    EXPECT_EQ(lit.bottom, 20);  // no descender: the lowest row is the first above the baseline
+    EXPECT_GE(lit.left, 19);
+    EXPECT_LE(lit.left, 21);
+    // 9 points at 96 DPI is a 12-pixel em; a capital A is about 0.72 em high.
+    EXPECT_GE(lit.top - lit.bottom + 1, 8);
+    EXPECT_LE(lit.top - lit.bottom + 1, 10);
+}
+
+TEST_F(GLFontManagerTest, GlyphAppearsWhereAThreeDimensionalRasterPositionProjects) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.1, 0.1, -0.05, 0.05, 0.1, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(0, 0, -2);
+    glRotated(30, 0, 1, 0);
+    const double point[3] = {-0.4, -0.2, 0.3};
+    double model[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    double wx = 0, wy = 0, wz = 0;
+    ASSERT_TRUE(gluProject(point[0], point[1], point[2], model, projection, viewport, &wx, &wy, &wz));
+
+    Fonts().AddFont(L"F", L"Arial", 90);
+    Fonts().SelectFont(L"F");
+    Fonts().DrawString("H", point[0], point[1], point[2]);
+    const Lit lit = Frame();
+    ASSERT_GT(lit.count, 0);
+    EXPECT_EQ(lit.bottom, static_cast<int>(std::floor(wy)));
+    EXPECT_NEAR(lit.left, std::floor(wx), 1.5);
+}
+
+TEST_F(GLFontManagerTest, TextCallsOneListPerByteAndAdvances) {
+    Fonts().AddFont(L"F", L"Arial", 90);
+    Fonts().SelectFont(L"F");
+    Fonts().DrawString("A1", 20, 20, 0);
+    const QImage together = Grab();
+
+    Clear();
+    Fonts().DrawString("A", 20, 20, 0);
+    glCallList(Fonts().GetListBase(0) + '1');  // continues at the advanced raster position
+    glFinish();
+    EXPECT_EQ(Grab(), together);
+
+    // The second glyph starts one advance of "A" to the right.
+    Clear();
+    Fonts().DrawString("1", 20, 20, 0);
+    const Lit one = Frame();
+    CFont font;
+    font.CreatePointFont(90, L"Arial");
+    const int advance = QFontMetrics(platform::QFontFromGdi(font)).horizontalAdvance(QLatin1Char('A'));
+    Clear();
+    Fonts().DrawString("1", 20 + advance, 20, 0);
+    const Lit shifted = Frame();
+    Clear();
+    Fonts().DrawString("A1", 20, 20, 0);
+    EXPECT_EQ(Frame().right, shifted.right);
+    EXPECT_EQ(shifted.left - one.left, advance);
+}
+
+TEST_F(GLFontManagerTest, UnknownNameSelectsNothingAndDrawsNothing) {
+    Fonts().AddFont(L"F", L"Arial", 90);
+    EXPECT_EQ(Fonts().SelectFont(L"f"), -1);  // names are case-sensitive
+    Fonts().DrawString("AAAA", 20, 20, 0);
+    EXPECT_EQ(Frame().count, 0);
+}
+
+TEST_F(GLFontManagerTest, SameNameTwiceKeepsOneFontWithTheSecondFaceAndSize) {
+    Fonts().AddFont(L"F", L"Arial", 90);
+    Fonts().AddFont(L"G", L"Courier New", 90);
+    Fonts().AddFont(L"F", L"Times New Roman", 200);
+    ASSERT_EQ(Fonts().GetFontCount(), 2);
+    EXPECT_EQ(Fonts().fontFaces[0], L"Times New Roman");
+    EXPECT_EQ(Fonts().fontPointSizes[0], 200);
+    // Every font was rebuilt, each base at its name's index.
+    ASSERT_EQ(Fonts().fontListBases.GetSize(), 2);
+    EXPECT_NE(Fonts().GetListBase(0), 0u);
+    EXPECT_NE(Fonts().GetListBase(1), 0u);
+
+    Fonts().SelectFont(L"F");
+    Fonts().DrawString("A", 20, 10, 0);
+    EXPECT_GE(Frame().top - Frame().bottom + 1, 16);  // 20 points: a 27-pixel em
+    Clear();
+    EXPECT_EQ(Fonts().SelectFont(L"G"), 1);
+    Fonts().DrawString("A", 20, 10, 0);
+    EXPECT_LE(Frame().top - Frame().bottom + 1, 10);
+}
+
+TEST_F(GLFontManagerTest, DeletedFontsDrawNothingUntilTheNextAdd) {
+    Fonts().DeleteAll();  // on an empty manager: nothing
+    EXPECT_EQ(Fonts().GetFontCount(), 0);
+
+    Fonts().AddFont(L"F", L"Arial", 90);
+    Fonts().SelectFont(L"F");
+    Fonts().DeleteAll();
+    EXPECT_EQ(Fonts().GetFontCount(), 1);  // the name stays
+    Fonts().DrawString("A1", 20, 20, 0);
+    EXPECT_EQ(Frame().count, 0);
+
+    // Lists made since then take the freed numbers; the font must not call them.
+    const GLuint other = glGenLists(256);
+    for (GLuint i = 0; i < 256; ++i) {
+        glNewList(other + i, GL_COMPILE);
+        glRectf(0, 0, 128, 64);
+        glEndList();
+    }
+    Fonts().DrawString("A1", 20, 20, 0);
+    EXPECT_EQ(Frame().count, 0);
+    glDeleteLists(other, 256);
+
+    Fonts().AddFont(L"W", L"Arial", 90);
+    EXPECT_EQ(Fonts().SelectFont(L"F"), 0);
+    Fonts().DrawString("A1", 20, 20, 0);
+    EXPECT_GT(Frame().count, 0);
+}
+
+}  // namespace
