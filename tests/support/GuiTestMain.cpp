@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "PlatformServices.h"
 #include "SurfaceFormat.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
     }
     platform::InstallDefaultSurfaceFormat();
     QApplication app(argc, argv);
+    platform::InstallScreenDC();  // bitmap fonts get real glyphs in every GL test
     return RUN_ALL_TESTS();
 }
