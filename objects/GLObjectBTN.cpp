@@ -1,0 +1,3 @@
+#include "GLObjectBTN.h"
+
+CGLObjectBTN::CGLObjectBTN(IChildView* ownerView) : CGLObjectStandIn(L"BTN ", ownerView) {}

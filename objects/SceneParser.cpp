@@ -1,0 +1,546 @@
+#include "SceneParser.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "GLObjectBTN.h"
+#include "GLObjectFLD.h"
+#include "GLObjectPOLY.h"
+#include "HostServices.h"
+#include "ObjectFactory.h"
+
+namespace {
+
+// Record positions are reckoned in 32 bits, so a scene file must be shorter than this.
+constexpr int64 kMaxSceneFileSize = int64(1) << 31;
+// "OSFF", version, date.
+constexpr int64 kHeaderSize = 12;
+
+bool IsTag(const char* tag, const char* fourChars) {
+    return std::memcmp(tag, fourChars, 4) == 0;
+}
+
+// The path as the file system here spells it (UTF-8). False for text that has no UTF-8 form.
+bool ToNativePath(const wchar_t* path, std::string& out) {
+    out.clear();
+    if (path == nullptr) {
+        return false;
+    }
+    for (const wchar_t* p = path; *p != 0; ++p) {
+        const auto cp = static_cast<uint32_t>(*p);
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
+            return false;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return !out.empty();
+}
+
+// A regular file open for reading, closed on scope exit.
+class InputFile {
+public:
+    explicit InputFile(const wchar_t* path) {
+        std::string native;
+        if (!ToNativePath(path, native)) {
+            return;
+        }
+        m_fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (m_fd >= 0 && (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+            Close();
+            return;
+        }
+        m_size = static_cast<int64>(info.st_size);
+    }
+    ~InputFile() { Close(); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    int64 Size() const { return m_size; }
+
+    // Reads up to n bytes; returns how many were read, or -1 on a read error.
+    int64 ReadUpTo(unsigned char* dst, int64 n) {
+        int64 done = 0;
+        while (done < n) {
+            const ssize_t got = ::read(m_fd, dst + done, static_cast<size_t>(n - done));
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return -1;
+            }
+            if (got == 0) {
+                break;
+            }
+            done += got;
+        }
+        return done;
+    }
+
+private:
+    void Close() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+    int m_fd = -1;
+    int64 m_size = 0;
+};
+
+// The framing of one top-level record: tag, int32 length, payload.
+struct RecordFrame {
+    char tag[4];
+    int length;
+    int64 start;         // position of the tag
+    int64 payloadStart;  // start + 8
+    int64 payloadEnd;    // payloadStart + length
+};
+
+std::string At(int64 pos) {
+    return " at " + std::to_string(pos);
+}
+
+// Reads the tag and length at pos; the eight bytes must lie before limit.
+RecordFrame ReadFrame(const FileImage& image, int64 pos, int64 limit) {
+    if (limit - pos < 8) {
+        throw SceneFormatError("record header" + At(pos) + " runs past its end" + At(limit));
+    }
+    RecordFrame frame{};
+    std::memcpy(frame.tag, image.data + pos, 4);
+    std::memcpy(&frame.length, image.data + pos + 4, 4);
+    frame.start = pos;
+    frame.payloadStart = pos + 8;
+    frame.payloadEnd = frame.payloadStart + frame.length;
+    return frame;
+}
+
+// The payload must lie inside the record's file or cycle block.
+void RequirePayload(const RecordFrame& frame, int64 limit) {
+    if (frame.length >= 0 && frame.payloadEnd <= limit) {
+        return;
+    }
+    const std::string tag(frame.tag, 4);
+    if (frame.length < 0) {
+        throw SceneFormatError("record '" + tag + "'" + At(frame.start) + " has negative length " +
+                               std::to_string(frame.length));
+    }
+    throw SceneFormatError("record '" + tag + "'" + At(frame.start) + " of " + std::to_string(frame.length) +
+                           " bytes runs past its end" + At(limit));
+}
+
+// A "CYC " record: its length word is not used; the int32 block size that follows it gives the
+// extent of the block's records. Returns the position of the first inner record and sets
+// blockEnd; the block must lie before limit.
+int64 ReadCycleBlock(const FileImage& image, const RecordFrame& frame, int64 limit, int64& blockEnd) {
+    if (limit - frame.payloadStart < 4) {
+        throw SceneFormatError("cycle block" + At(frame.start) + " has no block size");
+    }
+    int blockSize = 0;
+    std::memcpy(&blockSize, image.data + frame.payloadStart, 4);
+    const int64 first = frame.payloadStart + 4;
+    if (blockSize < 0 || blockSize > limit - first) {
+        throw SceneFormatError("cycle block" + At(frame.start) + " of " + std::to_string(blockSize) +
+                               " bytes runs past its end" + At(limit));
+    }
+    blockEnd = first + blockSize;
+    return first;
+}
+
+// Deletes objects with the view's context current (their destructors free GL resources).
+void DeleteObjects(IChildView& view, const std::vector<CGLObject*>& doomed) {
+    if (doomed.empty()) {
+        return;
+    }
+    view.MakeCurrent();
+    for (CGLObject* object : doomed) {
+        delete object;
+    }
+    view.ReleaseCurrent();
+}
+
+// Below this an image is ordinary heap memory.
+constexpr int64 kMappedImageSize = int64(4) << 20;
+
+}  // namespace
+
+SceneParser::ImageBuffer::ImageBuffer(int64 size) : m_size(size) {
+    if (size >= kMappedImageSize) {
+        void* mapped = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped != MAP_FAILED) {
+            ::madvise(mapped, static_cast<size_t>(size), MADV_HUGEPAGE);  // a hint; failure is harmless
+            m_data = static_cast<unsigned char*>(mapped);
+            m_mapped = true;
+            return;
+        }
+    }
+    m_data = new unsigned char[static_cast<size_t>(size > 0 ? size : 1)];
+}
+
+SceneParser::ImageBuffer::ImageBuffer(ImageBuffer&& other) noexcept
+    : m_data(other.m_data), m_size(other.m_size), m_mapped(other.m_mapped) {
+    other.m_data = nullptr;
+    other.m_size = 0;
+}
+
+SceneParser::ImageBuffer& SceneParser::ImageBuffer::operator=(ImageBuffer&& other) noexcept {
+    if (this != &other) {
+        Release();
+        m_data = other.m_data;
+        m_size = other.m_size;
+        m_mapped = other.m_mapped;
+        other.m_data = nullptr;
+        other.m_size = 0;
+    }
+    return *this;
+}
+
+SceneParser::ImageBuffer::~ImageBuffer() {
+    Release();
+}
+
+void SceneParser::ImageBuffer::Release() {
+    if (m_data == nullptr) {
+        return;
+    }
+    if (m_mapped) {
+        ::munmap(m_data, static_cast<size_t>(m_size));
+    } else {
+        delete[] m_data;
+    }
+    m_data = nullptr;
+    m_size = 0;
+}
+
+SceneParser::SceneParser(IChildView& view, ISceneParserHost& host) : m_view(view), m_host(host) {}
+
+SceneParser::~SceneParser() {
+    for (CGLObject* object : m_objects) {
+        delete object;
+    }
+}
+
+void SceneParser::ResetForNewFile() {
+    m_fileRead = false;
+    m_header = SceneFileHeader{};
+    m_currentCycle = -1;
+    m_tree.clear();
+}
+
+void SceneParser::ClearObjects() {
+    // Emptied before the deletions so that a destructor asking the view for its objects sees
+    // none of the dying ones.
+    std::vector<CGLObject*> doomed;
+    doomed.swap(m_objects);
+    m_view.MakeCurrent();
+    for (CGLObject* object : doomed) {
+        delete object;
+    }
+    m_view.ReleaseCurrent();
+}
+
+bool SceneParser::ReadFilePrologue(const wchar_t* path, SceneFileHeader* header, int* textEncoding) {
+    InputFile file(path);
+    if (!file.IsOpen()) {
+        return false;
+    }
+    // Header (12), then "ENCD", length, item id, item size, encoding.
+    unsigned char bytes[32];
+    const int64 n = file.ReadUpTo(bytes, sizeof(bytes));
+    if (n < 0) {
+        return false;
+    }
+    auto int32At = [&bytes](int64 at) {
+        int value;
+        std::memcpy(&value, bytes + at, 4);
+        return value;
+    };
+    int64 probe = 4;  // without a header the probe looks at bytes 4 to 7
+    if (n >= 4 && IsTag(reinterpret_cast<const char*>(bytes), "OSFF")) {
+        if (n < kHeaderSize) {
+            throw SceneFormatError("file header of " + std::to_string(n) + " bytes");
+        }
+        header->version = int32At(4);
+        header->date = int32At(8);
+        probe = kHeaderSize;
+    }
+    *textEncoding = 0;
+    // A truncated encoding record is left to the record walk, which refuses it.
+    if (n >= probe + 12 && IsTag(reinterpret_cast<const char*>(bytes + probe), "ENCD") &&
+        int32At(probe + 8) == 500 && n >= probe + 20) {
+        *textEncoding = int32At(probe + 16);
+    }
+    return true;
+}
+
+bool SceneParser::ReadWholeFile(const wchar_t* path) {
+    InputFile file(path);
+    if (!file.IsOpen()) {
+        return false;
+    }
+    const int64 size = file.Size();
+    if (size >= kMaxSceneFileSize) {
+        throw SceneFormatError("file of " + std::to_string(size) +
+                               " bytes; scene files are shorter than 2^31 bytes");
+    }
+    ImageBuffer image(size);
+    if (file.ReadUpTo(image.Data(), size) != size) {
+        return false;  // a short read is a file that cannot be read
+    }
+    m_image = std::move(image);
+    m_recordsStart =
+        (size >= 4 && IsTag(reinterpret_cast<const char*>(m_image.Data()), "OSFF")) ? kHeaderSize : 0;
+    return true;
+}
+
+int SceneParser::ReadTree(const FileImage& image, int64 offset, std::vector<TreeItem>& tree) const {
+    ByteCursor cursor(image, offset);
+    const int count = cursor.Read<int>("tree node count");
+    std::vector<TreeItem> nodes;
+    // Every node takes at least 20 bytes, so a count beyond the payload fails at the bytes,
+    // never at an allocation.
+    for (int i = 0; i < count; ++i) {
+        TreeItem node;
+        const int length = cursor.Read<int>("tree node name length");
+        if (length < 0) {
+            throw SceneFormatError("tree node name of negative length " + std::to_string(length));
+        }
+        const int64 nameBytes = m_textEncoding == kTextEncodingUtf16 ? int64(length) * 2 : int64(length);
+        RequireBytes(image, cursor.pos(), nameBytes, "tree node name");
+        node.name = host::DecodeSceneText(image.data + cursor.pos(), length, m_textEncoding);
+        cursor.Skip(nameBytes, "tree node name");
+        node.data = cursor.Read<int>("tree node");
+        node.id = cursor.Read<int>("tree node");
+        node.parent = cursor.Read<int>("tree node");
+        node.icon = cursor.Read<int>("tree node");
+        nodes.push_back(std::move(node));
+    }
+    tree.swap(nodes);
+    return 1;
+}
+
+void SceneParser::FirstPass() {
+    const FileImage image = Image();
+    // Ends of the cycle blocks the walk is inside, innermost last: a record inside a block
+    // must end inside it.
+    std::vector<int64> openBlocks;
+    int64 pos = m_recordsStart;
+    while (pos < m_image.Size()) {
+        while (!openBlocks.empty() && pos >= openBlocks.back()) {
+            openBlocks.pop_back();
+        }
+        const int64 limit = openBlocks.empty() ? m_image.Size() : openBlocks.back();
+        const RecordFrame frame = ReadFrame(image, pos, limit);
+        if (IsTag(frame.tag, "CYC ")) {
+            int64 blockEnd = 0;
+            const int64 first = ReadCycleBlock(image, frame, limit, blockEnd);
+            m_cycleOffsets.push_back(first);
+            m_cycleSizes.push_back(static_cast<int>(blockEnd - first));
+            ++m_cycleCount;
+            m_currentCycle = 0;
+            openBlocks.push_back(blockEnd);
+            pos = first;  // the walk goes on inside the block
+            continue;
+        }
+        RequirePayload(frame, limit);
+        if (IsTag(frame.tag, "ENV ")) {
+            std::unique_ptr<CGLObject> env = ObjectFactory::CreateEnvironment(&m_view);
+            m_objects.push_back(env.get());
+            CGLObject* object = env.release();
+            int64 offset = frame.payloadStart;
+            try {
+                object->ReadData(offset, image.Until(frame.payloadEnd), frame.length);
+            } catch (...) {
+                m_objects.pop_back();
+                DeleteObjects(m_view, {object});
+                throw;
+            }
+        } else if (IsTag(frame.tag, "TREE")) {
+            ReadTree(image.Until(frame.payloadEnd), frame.payloadStart, m_tree);
+            m_hasTree = true;
+        }
+        // Every record, the environment's too, ends at payload start + length whatever its
+        // reader consumed.
+        pos = frame.payloadEnd;
+    }
+}
+
+void SceneParser::CreateObjects(int64 begin, int64 end, int generation) {
+    const FileImage image = Image();
+    int64 pos = begin;
+    while (pos < end) {
+        const RecordFrame frame = ReadFrame(image, pos, end);
+        if (IsTag(frame.tag, "CYC ")) {
+            int64 blockEnd = 0;
+            ReadCycleBlock(image, frame, end, blockEnd);
+            pos = blockEnd;
+            continue;
+        }
+        RequirePayload(frame, end);
+        std::unique_ptr<CGLObject> created = ObjectFactory::Create(frame.tag, &m_view);
+        if (created) {
+            m_objects.push_back(created.get());
+            CGLObject* object = created.release();
+            int64 offset = frame.payloadStart;
+            try {
+                object->ReadData(offset, image.Until(frame.payloadEnd), frame.length);
+            } catch (...) {
+                // Not left half read in the list.
+                m_objects.pop_back();
+                DeleteObjects(m_view, {object});
+                throw;
+            }
+            ReplaceOlder(*object, generation);
+        }
+        pos = frame.payloadEnd;
+    }
+}
+
+void SceneParser::ReplaceOlder(const CGLObject& added, int generation) {
+    // At generation 0 the list holds only objects of this load.
+    if (generation <= 0) {
+        return;
+    }
+    std::vector<CGLObject*> doomed;
+    for (size_t i = m_objects.size(); i-- > 0;) {
+        CGLObject* object = m_objects[i];
+        if (object->id == added.id && object->generation < generation && object->tag == added.tag) {
+            doomed.push_back(object);
+            m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    DeleteObjects(m_view, doomed);
+}
+
+void SceneParser::SaveCarriedState(int generation) {
+    m_savedButtons.clear();
+    m_savedFields.clear();
+    m_savedTreeChecks.reset();
+    if (m_hasTree && generation > 0) {
+        m_savedTreeChecks = m_host.GetCheckedTreeIds();
+    }
+    for (CGLObject* object : m_objects) {
+        if (auto* button = dynamic_cast<CGLObjectBTN*>(object)) {
+            m_savedButtons.push_back({button->id, button->pressed, button->state, button->enabled});
+        } else if (auto* field = dynamic_cast<CGLObjectFLD*>(object)) {
+            m_savedFields.push_back({field->id, field->currentCamera});
+        }
+    }
+}
+
+void SceneParser::RestoreCarriedState() {
+    for (CGLObject* object : m_objects) {
+        if (auto* button = dynamic_cast<CGLObjectBTN*>(object)) {
+            for (const SavedButton& saved : m_savedButtons) {
+                if (saved.id == button->id) {
+                    button->pressed = saved.pressed;
+                    button->state = saved.state;
+                    button->SetEnabled(saved.enabled);
+                    break;
+                }
+            }
+        } else if (auto* field = dynamic_cast<CGLObjectFLD*>(object)) {
+            // Only the current camera: the home camera stays as the record gave it.
+            for (const SavedField& saved : m_savedFields) {
+                if (saved.id == field->id) {
+                    field->currentCamera = saved.camera;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void SceneParser::MergeSurfaces() {
+    // The first surface takes the pieces of every later one that matches it (same id, colour
+    // and flags); the emptied ones stay listed.
+    CGLObjectPOLY* target = nullptr;
+    for (CGLObject* object : m_objects) {
+        auto* surface = object->tag == L"POLY" ? dynamic_cast<CGLObjectPOLY*>(object) : nullptr;
+        if (surface == nullptr) {
+            continue;
+        }
+        if (target == nullptr) {
+            target = surface;
+        } else {
+            target->Merge(*surface);
+        }
+    }
+}
+
+int SceneParser::ParseScene(const wchar_t* path, int cycleIndex) {
+    const int generation = m_view.GetLoadGeneration();
+    if (!m_fileRead) {
+        if (!ReadFilePrologue(path, &m_header, &m_textEncoding)) {
+            return 0;
+        }
+        if (m_header.version == 2 && m_header.date > kNewestAcceptedDate) {
+            throw VersionMismatchError();
+        }
+    }
+    if (generation == 0) {
+        m_hasTree = false;
+        ClearObjects();
+    }
+    if (!m_fileRead) {
+        if (!ReadWholeFile(path)) {
+            return 0;
+        }
+        m_cycleOffsets.clear();
+        m_cycleSizes.clear();
+        m_cycleCount = 0;
+        FirstPass();
+    }
+    if (m_cycleCount > 0 && (cycleIndex < 0 || cycleIndex >= m_cycleCount)) {
+        throw SceneFormatError("cycle " + std::to_string(cycleIndex) + " of " + std::to_string(m_cycleCount));
+    }
+
+    SaveCarriedState(generation);
+    if (m_cycleCount == 0) {
+        CreateObjects(m_recordsStart, m_image.Size(), generation);
+    } else {
+        // The first load also makes the objects that stand outside the cycle blocks; they
+        // stay while the cycles play.
+        if (generation == 0) {
+            CreateObjects(m_recordsStart, m_image.Size(), generation);
+        }
+        const int64 blockStart = m_cycleOffsets[static_cast<size_t>(cycleIndex)];
+        CreateObjects(blockStart, blockStart + m_cycleSizes[static_cast<size_t>(cycleIndex)], generation);
+    }
+    RestoreCarriedState();
+    MergeSurfaces();
+    const int layoutMode = m_host.GetButtonLayoutMode();
+    if (layoutMode == 0 || layoutMode == 2) {
+        m_view.SyncButtonsToTree();
+    }
+    if (m_savedTreeChecks) {
+        m_host.SetVisibleObjects(*m_savedTreeChecks);
+    }
+    m_savedButtons.clear();
+    m_savedFields.clear();
+    m_savedTreeChecks.reset();
+    return 1;
+}

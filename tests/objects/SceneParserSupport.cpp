@@ -1,0 +1,296 @@
+#include "SceneParserSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "SceneRecordsENV.h"
+#include "SceneRecordsFLD.h"
+#include "SceneRecordsLIGH.h"
+#include "SceneRecordsSKY.h"
+#include "SceneRecordsUFO.h"
+#include "SurfaceRecords.h"
+
+using scenewriter::ByteSink;
+using scenewriter::CommonFields;
+using scenewriter::ItemBlock;
+using scenewriter::SceneWriter;
+using scenewriter::TreeNode;
+
+int FakeSceneHost::Open(const std::wstring& scenePath) {
+    path = scenePath;
+    parser.ResetForNewFile();
+    generation = 0;
+    const int ok = Load(0);
+    ++generation;
+    return ok;
+}
+
+int FakeSceneHost::Step(int cycle) {
+    const int ok = Load(cycle);
+    parser.SetCurrentCycle(cycle);
+    ++generation;
+    return ok;
+}
+
+int FakeSceneHost::Load(int cycle) {
+    const int ok = parser.ParseScene(path.c_str(), cycle);
+    if (ok) {
+        // The load operation overwrites the tree flag from the version after every parse.
+        parser.SetHasTree(parser.Header().version >= 2);
+        parser.SetFileRead(true);
+    }
+    return ok;
+}
+
+std::vector<CGLObject*> FakeSceneHost::WithTag(const std::wstring& tag) const {
+    std::vector<CGLObject*> found;
+    for (CGLObject* object : parser.Objects()) {
+        if (object->tag == tag) {
+            found.push_back(object);
+        }
+    }
+    return found;
+}
+
+std::vector<std::wstring> FakeSceneHost::Tags() const {
+    std::vector<std::wstring> tags;
+    for (CGLObject* object : parser.Objects()) {
+        tags.push_back(object->tag);
+    }
+    return tags;
+}
+
+const std::vector<ObjectKind>& ObjectKinds() {
+    static const std::vector<ObjectKind> kinds = {
+        {"LIGH", L"LIGH"}, {"POLY", L"POLY"}, {"POL2", L"POL2"}, {"LINE", L"LINE"}, {"LIN2", L"LIN2"},
+        {"PNT ", L"PNT"},  {"PTCL", L"PTCL"}, {"PTC2", L"PTC2"}, {"PTC3", L"PTC3"}, {"BTN ", L"BTN "},
+        {"UFO ", L"UFO "}, {"STR ", L"STR "}, {"GLDC", L"GLDC"}, {"FLD ", L"FLD "}, {"SKY ", L"SKY "},
+        {"FAN ", L"FAN "}, {"TEX ", L"TEX "}, {"LOGO", L"LOGO"},
+    };
+    return kinds;
+}
+
+void AddObject(SceneWriter& writer, const char* recordTag, const CommonFields& common) {
+    const std::string tag(recordTag, 4);
+    if (tag == "ENV ") {
+        scenewriter::EnvironmentRecord().Write(writer, common);
+        return;
+    }
+    if (tag == "FLD ") {
+        scenewriter::FieldRecord().Write(writer, common);
+        return;
+    }
+    if (tag == "LIGH") {
+        scenewriter::LightRecord().Write(writer, common);
+        return;
+    }
+    if (tag == "SKY ") {
+        scenewriter::BackgroundRecord().Write(writer, common);
+        return;
+    }
+    if (tag == "UFO ") {
+        scenewriter::CameraPathRecord().Write(writer, common);
+        return;
+    }
+    if (tag == "POLY") {
+        const scenewriter::PolyRecord poly;
+        writer.Object(recordTag, common, poly.Tagged(), poly.Legacy());
+        return;
+    }
+    if (tag == "POL2") {
+        const scenewriter::Pol2Record pol2;
+        writer.Object(recordTag, common, pol2.Tagged(), pol2.Legacy());
+        return;
+    }
+    if (tag == "TEX ") {
+        const scenewriter::TexRecord tex;
+        writer.Object(recordTag, common, tex.Tagged(), tex.Legacy());
+        return;
+    }
+    ByteSink zeros;
+    zeros.Raw(std::vector<uint8_t>(512, 0).data(), 512);
+    writer.Object(recordTag, common, ItemBlock(), zeros);
+}
+
+CommonFields WithId(int id) {
+    CommonFields common;
+    common.id = id;
+    return common;
+}
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orbiscope-scene-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a scratch folder");
+    }
+    m_path = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::wstring ScratchFolder::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    const std::string file = m_path + "/" + name;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + file);
+    }
+    return WidePath(file);
+}
+
+std::wstring WidePath(const std::string& asciiPath) {
+    return std::wstring(asciiPath.begin(), asciiPath.end());
+}
+
+// --- Fuzzing.
+
+FuzzOutcome FuzzParseScene(const uint8_t* data, size_t size, const std::string& scenePath) {
+    {
+        std::ofstream out(scenePath, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    FakeSceneHost host;
+    // The first byte past the header picks the button layout, so both the sync and the
+    // tree-check paths are reached.
+    host.buttonLayoutMode = size > 12 ? data[12] % 3 : 0;
+    host.checkedTreeIds = {1, 2, -1};
+    try {
+        if (!host.Open(WidePath(scenePath))) {
+            return FuzzOutcome::kNotOpened;
+        }
+        const int cycles = host.parser.CycleCount();
+        // A few steps round the cycle list and back to its start.
+        const int steps = cycles < 4 ? cycles : 4;
+        for (int i = 1; i <= steps; ++i) {
+            host.Step(i % cycles);
+        }
+        return FuzzOutcome::kParsed;
+    } catch (const SceneFormatError&) {
+        return FuzzOutcome::kRefused;
+    } catch (const VersionMismatchError&) {
+        return FuzzOutcome::kRefused;
+    }
+}
+
+namespace {
+
+using Seed = std::pair<std::string, std::vector<uint8_t>>;
+
+// A scene with the environment, every object kind (ids 1, 2, ...), an unknown record, an
+// encoding record out of place and a record with spare bytes.
+SceneWriter EveryKind(int version) {
+    SceneWriter writer(version);
+    AddObject(writer, "ENV ", WithId(-1));
+    int id = 1;
+    for (const ObjectKind& kind : ObjectKinds()) {
+        AddObject(writer, kind.recordTag, WithId(id++));
+    }
+    writer.Record("ABCD", std::vector<uint8_t>{1, 2, 3});
+    ByteSink encoding;
+    encoding.I32(500).I32(4).I32(1);
+    writer.Record("ENCD", encoding);
+    return writer;
+}
+
+SceneWriter TreeScene(int version, int encoding) {
+    SceneWriter writer(version);
+    if (encoding != 0) {
+        writer.Encoding(encoding);
+    }
+    AddObject(writer, "LINE", WithId(2));
+    TreeNode root{u"mani_43.fld", 2, 4, -1, 1, {}};
+    TreeNode child{u"Fläche", 3, 5, 4, 0, {}};
+    writer.Tree({root, child});
+    return writer;
+}
+
+SceneWriter CycleScene(int version) {
+    SceneWriter writer(version);
+    AddObject(writer, "ENV ", WithId(-1));
+    AddObject(writer, "FLD ", WithId(2));
+    AddObject(writer, "LOGO", WithId(9));
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        writer.BeginCycle();
+        AddObject(writer, "LINE", WithId(1));
+        AddObject(writer, "BTN ", WithId(5));
+        AddObject(writer, "FLD ", WithId(2));
+        writer.EndCycle();
+    }
+    writer.Tree({TreeNode{u"lines", 1, 1, -1, 0, {}}});
+    return writer;
+}
+
+// A version-2 file of raw records, for framing the writer's record calls cannot express.
+ByteSink Raw() {
+    ByteSink sink;
+    sink.Tag("OSFF").I32(2).I32(20120727);
+    return sink;
+}
+
+}  // namespace
+
+std::vector<Seed> SceneSeeds() {
+    std::vector<Seed> seeds;
+    for (int version : {0, 2}) {
+        const std::string v = std::to_string(version);
+        seeds.emplace_back("valid-every-kind-v" + v, EveryKind(version).Bytes());
+        seeds.emplace_back("valid-cycles-v" + v, CycleScene(version).Bytes());
+        seeds.emplace_back("valid-tree-v" + v, TreeScene(version, 0).Bytes());
+    }
+    seeds.emplace_back("valid-tree-utf16", TreeScene(2, 1).Bytes());
+    seeds.emplace_back("valid-empty", std::vector<uint8_t>{});
+    seeds.emplace_back("valid-header-only", SceneWriter(3, 20991231).Bytes());
+
+    const std::vector<uint8_t> whole = CycleScene(2).Bytes();
+    seeds.emplace_back("hostile-truncated", std::vector<uint8_t>(whole.begin(), whole.end() - 7));
+    seeds.emplace_back("hostile-version-date", SceneWriter(2, 20120728).Bytes());
+    {
+        ByteSink s = Raw();
+        s.Tag("LINE").I32(-8);
+        seeds.emplace_back("hostile-negative-length", s.Bytes());
+    }
+    {
+        ByteSink s = Raw();
+        s.Tag("LINE").I32(1000).I32(0);
+        seeds.emplace_back("hostile-length-past-end", s.Bytes());
+    }
+    {
+        ByteSink s = Raw();
+        s.Tag("CYC ").I32(0).I32(-4);
+        seeds.emplace_back("hostile-cycle-negative", s.Bytes());
+    }
+    {
+        // A record inside a cycle block that ends after the block.
+        ByteSink s = Raw();
+        s.Tag("CYC ").I32(12).I32(8).Tag("ABCD").I32(4).I32(0);
+        seeds.emplace_back("hostile-record-past-block", s.Bytes());
+    }
+    {
+        ByteSink s = Raw();
+        s.Tag("TREE").I32(8).I32(1).I32(-1);
+        seeds.emplace_back("hostile-tree-negative-name", s.Bytes());
+    }
+    {
+        ByteSink s = Raw();
+        s.Tag("TREE").I32(8).I32(0x7fffffff).I32(0);
+        seeds.emplace_back("hostile-tree-count", s.Bytes());
+    }
+    {
+        SceneWriter writer(2);
+        ByteSink payload = SceneWriter::TaggedPayload(WithId(1), ItemBlock());
+        payload.PatchI32(0, 1);  // the leading word of a tagged object must be 0
+        writer.Record("LINE", payload);
+        seeds.emplace_back("hostile-object-lead", writer.Bytes());
+    }
+    {
+        ByteSink s;
+        s.Tag("OSFF").I32(2);
+        seeds.emplace_back("hostile-short-header", s.Bytes());
+    }
+    return seeds;
+}

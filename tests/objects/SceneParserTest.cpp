@@ -1,0 +1,445 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "GLObjectBTN.h"
+#include "GLObjectFLD.h"
+#include "GLObjectPOLY.h"
+#include "GLObjectStandIn.h"
+#include "HostServices.h"
+#include "ObjectFactory.h"
+#include "SceneParserSupport.h"
+#include "SurfaceRecords.h"
+
+using scenewriter::ByteSink;
+using scenewriter::CommonFields;
+using scenewriter::ItemBlock;
+using scenewriter::SceneWriter;
+using scenewriter::TreeNode;
+
+namespace {
+
+std::vector<int> Ids(const std::vector<CGLObject*>& objects) {
+    std::vector<int> ids;
+    for (const CGLObject* object : objects) {
+        ids.push_back(object->id);
+    }
+    return ids;
+}
+
+LookAtCamera MovedCamera() {
+    LookAtCamera camera;
+    camera.eye[0] = 7.0;
+    camera.center[1] = -3.0;
+    return camera;
+}
+
+class SceneParserLayout : public ::testing::TestWithParam<int> {
+protected:
+    int Version() const { return GetParam(); }
+    ScratchFolder folder;
+    FakeSceneHost host;
+};
+
+// One object per object record in file order after the environment; unknown records, an
+// encoding record out of place and spare bytes inside a record (every legacy record here
+// carries more than its reader takes) are stepped over by length.
+TEST_P(SceneParserLayout, EveryKindInFileOrderAfterTheEnvironment) {
+    SceneWriter writer(Version());
+    writer.Record("ABCD", std::vector<uint8_t>{9, 9, 9});
+    int id = 1;
+    for (const ObjectKind& kind : ObjectKinds()) {
+        AddObject(writer, kind.recordTag, WithId(id++));
+    }
+    AddObject(writer, "ENV ", WithId(-1));
+    ByteSink encoding;
+    encoding.I32(500).I32(4).I32(1);
+    writer.Record("ENCD", encoding);
+
+    ASSERT_EQ(host.Open(folder.Write("kinds.Orbiscope", writer)), 1);
+    std::vector<std::wstring> expected = {L"ENV "};
+    std::vector<int> expectedIds = {-1};
+    id = 1;
+    for (const ObjectKind& kind : ObjectKinds()) {
+        expected.push_back(kind.objectTag);
+        expectedIds.push_back(id++);
+    }
+    EXPECT_EQ(host.Tags(), expected);
+    EXPECT_EQ(Ids(host.parser.Objects()), expectedIds);
+    EXPECT_EQ(host.parser.TextEncoding(), 0) << "an encoding record counts only right after the header";
+    EXPECT_EQ(host.parser.CycleCount(), 0);
+    EXPECT_EQ(host.parser.CurrentCycle(), -1);
+}
+
+// Two matching surfaces end up in the first; the second stays listed, empty; a surface of
+// another id keeps its own mesh.
+TEST_P(SceneParserLayout, SurfacePiecesMergeIntoTheFirstSurface) {
+    SceneWriter writer(Version());
+    auto addTriangle = [&writer](int id, float z) {
+        scenewriter::PolyRecord poly;
+        poly.surfaceFlags = 0x4;
+        poly.color = scenewriter::SurfaceMesh::Rgb(200, 10, 10);
+        const int a = poly.AddVertex(0, 0, z, 0, 0, 1);
+        const int b = poly.AddVertex(1, 0, z, 0, 0, 1);
+        const int c = poly.AddVertex(0, 1, z, 0, 0, 1);
+        poly.AddPolygon({a, b, c});
+        writer.Object("POLY", WithId(id), poly.Tagged(), poly.Legacy());
+    };
+    addTriangle(4, 0.0f);
+    AddObject(writer, "LINE", WithId(4));
+    addTriangle(4, 0.5f);
+    addTriangle(8, 0.0f);
+
+    ASSERT_EQ(host.Open(folder.Write("surfaces.Orbiscope", writer)), 1);
+    const std::vector<CGLObject*> surfaces = host.WithTag(L"POLY");
+    ASSERT_EQ(surfaces.size(), 3u);
+    auto polygons = [](CGLObject* object) {
+        return static_cast<CGLObjectPOLY*>(object)->polygonSizes.GetSize();
+    };
+    EXPECT_EQ(polygons(surfaces[0]), 2);
+    EXPECT_EQ(polygons(surfaces[1]), 0);
+    EXPECT_EQ(polygons(surfaces[2]), 1);
+}
+
+// The first load makes the objects outside the cycle blocks and those of block 0; a step
+// replaces each object of the new block's tag and id and keeps the button state and the
+// field camera of its predecessor.
+TEST_P(SceneParserLayout, CycleStepReplacesByTagAndIdAndCarriesState) {
+    SceneWriter writer(Version());
+    AddObject(writer, "ENV ", WithId(-1));
+    AddObject(writer, "FLD ", WithId(3));
+    AddObject(writer, "LINE", WithId(-1));
+    AddObject(writer, "PNT ", WithId(4));
+    AddObject(writer, "LINE", WithId(6));
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        writer.BeginCycle();
+        AddObject(writer, "BTN ", WithId(5));
+        AddObject(writer, "FLD ", WithId(2));
+        if (cycle == 1) {
+            AddObject(writer, "LINE", WithId(-1));  // id -1 replaces id -1 as well
+            AddObject(writer, "LINE", WithId(4));   // the point of id 4 is another tag: it stays
+        }
+        writer.EndCycle();
+    }
+    AddObject(writer, "LOGO", WithId(9));
+
+    ASSERT_EQ(host.Open(folder.Write("cycles.Orbiscope", writer)), 1);
+    EXPECT_EQ(host.parser.CycleCount(), 3);
+    EXPECT_EQ(host.parser.CurrentCycle(), 0);
+    ASSERT_EQ(host.Tags(), (std::vector<std::wstring>{L"ENV ", L"FLD ", L"LINE", L"PNT", L"LINE", L"LOGO",
+                                                      L"BTN ", L"FLD "}));
+    const std::vector<CGLObject*> first = host.parser.Objects();
+
+    auto* button = dynamic_cast<CGLObjectBTN*>(first[6]);
+    auto* field = dynamic_cast<CGLObjectFLD*>(first[7]);
+    ASSERT_TRUE(button && field);
+    button->state = 0;
+    button->pressed = 1;
+    button->SetEnabled(false);
+    field->currentCamera = MovedCamera();
+    const LookAtCamera home = field->homeCamera;
+
+    ASSERT_EQ(host.Step(1), 1);
+    const std::vector<CGLObject*> after = host.parser.Objects();
+    ASSERT_EQ(host.Tags(), (std::vector<std::wstring>{L"ENV ", L"FLD ", L"PNT", L"LINE", L"LOGO", L"BTN ",
+                                                      L"FLD ", L"LINE", L"LINE"}));
+    EXPECT_EQ(Ids(after), (std::vector<int>{-1, 3, 4, 6, 9, 5, 2, -1, 4}));
+    // Objects that were not replaced are the same objects.
+    EXPECT_EQ(after[0], first[0]);
+    EXPECT_EQ(after[1], first[1]);
+    EXPECT_EQ(after[2], first[3]);
+    EXPECT_EQ(after[3], first[4]);
+    EXPECT_EQ(after[4], first[5]);
+    for (size_t i = 5; i < after.size(); ++i) {
+        EXPECT_EQ(after[i]->generation, 1) << i;
+    }
+    auto* newButton = dynamic_cast<CGLObjectBTN*>(after[5]);
+    auto* newField = dynamic_cast<CGLObjectFLD*>(after[6]);
+    ASSERT_TRUE(newButton && newField);
+    EXPECT_EQ(newButton->state, 0);
+    EXPECT_EQ(newButton->pressed, 1);
+    EXPECT_FALSE(newButton->enabled);
+    EXPECT_EQ(newField->currentCamera, MovedCamera());
+    EXPECT_EQ(newField->homeCamera, home);
+    EXPECT_EQ(host.makeCurrentCalls, host.releaseCurrentCalls);
+    EXPECT_FALSE(host.current);
+
+    // Back round to block 0: the objects of block 1 go, the rest stays.
+    ASSERT_EQ(host.Step(0), 1);
+    EXPECT_EQ(Ids(host.parser.Objects()), (std::vector<int>{-1, 3, 4, 6, 9, -1, 4, 5, 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, SceneParserLayout, ::testing::Values(0, 2),
+                         [](const auto& info) { return "Version" + std::to_string(info.param); });
+
+// The header decides the layout and where records start; a version-2 file dated after the
+// newest accepted date is refused, later versions are not checked.
+TEST(SceneParser, HeaderVersionsAndDates) {
+    struct Case {
+        int version;
+        int date;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {0, 0, true},         // no header: legacy layout from offset 0
+        {1, 20991231, true},  // a header below version 2: legacy layout after it
+        {2, kNewestAcceptedDate, true},
+        {2, kNewestAcceptedDate + 1, false},
+        {3, 20991231, true},  // read like version 2
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.version) + " " + std::to_string(c.date));
+        SceneWriter writer(c.version, c.date);
+        AddObject(writer, "LINE", WithId(7));
+        FakeSceneHost host;
+        const std::wstring path = folder.Write("header.Orbiscope", writer);
+        if (!c.accepted) {
+            try {
+                host.Open(path);
+                ADD_FAILURE() << "accepted";
+            } catch (const VersionMismatchError& error) {
+                EXPECT_STREQ(error.what(), "Version Missmatch !");
+            }
+            continue;
+        }
+        ASSERT_EQ(host.Open(path), 1);
+        EXPECT_EQ(host.parser.Header().version, c.version);
+        EXPECT_EQ(host.parser.Header().date, c.date);
+        EXPECT_EQ(Ids(host.parser.Objects()), std::vector<int>{7});
+    }
+}
+
+TEST(SceneParser, TextEncodingFromTheRecordRightAfterTheHeader) {
+    ByteSink otherItem;
+    otherItem.I32(501).I32(4).I32(1);
+    struct Case {
+        const char* name;
+        SceneWriter writer;
+        int expected;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"utf16", SceneWriter(2), 1});
+    cases.back().writer.Encoding(1);
+    cases.push_back({"multibyte", SceneWriter(2), 0});
+    cases.back().writer.Encoding(0);
+    cases.push_back({"other item id", SceneWriter(2), 0});
+    cases.back().writer.Record("ENCD", otherItem);
+    cases.push_back({"second record", SceneWriter(2), 0});
+    AddObject(cases.back().writer, "LINE", WithId(1));
+    cases.back().writer.Encoding(1);
+    ScratchFolder folder;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSceneHost host;
+        ASSERT_EQ(host.Open(folder.Write("encoding.Orbiscope", c.writer)), 1);
+        EXPECT_EQ(host.parser.TextEncoding(), c.expected);
+    }
+}
+
+// Tree names in UTF-16 and in the code page (through the platform's decoder); node fields
+// in file order; a count of 0 gives an empty tree.
+TEST(SceneParser, TreeNodesInBothTextEncodings) {
+    host::SetDecodeMultibyte([](const char* bytes, int count) {
+        std::wstring out;
+        for (int i = 0; i < count; ++i) {
+            out.push_back(static_cast<wchar_t>(0x3000 + static_cast<unsigned char>(bytes[i])));
+        }
+        return out;
+    });
+    struct Case {
+        int encoding;
+        std::wstring firstName;
+    };
+    const Case cases[] = {{1, L"mani_43.fld"}, {0, std::wstring(L"\x3061\x3062")}};
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        SceneWriter writer(2);
+        writer.Encoding(c.encoding);
+        TreeNode first{u"mani_43.fld", 2, 4, -1, 1, "ab"};
+        TreeNode second{u"\u9762", -1, 5, 4, 0, "c"};
+        writer.Tree({first, second});
+        FakeSceneHost host;
+        ASSERT_EQ(host.Open(folder.Write("tree.Orbiscope", writer)), 1);
+        const std::vector<TreeItem>& tree = host.parser.Tree();
+        ASSERT_EQ(tree.size(), 2u);
+        EXPECT_EQ(tree[0].name, c.firstName);
+        EXPECT_EQ(tree[0].data, 2);
+        EXPECT_EQ(tree[0].id, 4);
+        EXPECT_EQ(tree[0].parent, -1);
+        EXPECT_EQ(tree[0].icon, 1);
+        EXPECT_EQ(tree[1].name, c.encoding == 1 ? std::wstring(L"\u9762") : std::wstring(L"\x3063"));
+        EXPECT_EQ(tree[1].parent, 4);
+    }
+    host::SetDecodeMultibyte(nullptr);
+
+    SceneWriter empty(2);
+    empty.Tree({});
+    FakeSceneHost host;
+    ASSERT_EQ(host.Open(folder.Write("empty-tree.Orbiscope", empty)), 1);
+    EXPECT_TRUE(host.parser.Tree().empty());
+}
+
+// Button sync follows the button layout (buttons drawn or shown with the tree); the tree's
+// check marks are taken before a cycle step of a scene with a tree and given back after it.
+TEST(SceneParser, ButtonSyncAndTreeChecksAroundAStep) {
+    struct Case {
+        int version;
+        int layoutMode;
+        int expectedSyncs;      // over the open and one step
+        bool expectTreeChecks;  // restored after the step
+    };
+    const Case cases[] = {
+        {2, 0, 2, true},
+        {2, 1, 0, true},
+        {2, 2, 2, true},
+        {0, 0, 2, false},
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version * 10 + c.layoutMode);
+        SceneWriter writer(c.version);
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            writer.BeginCycle();
+            AddObject(writer, "LINE", WithId(1));
+            writer.EndCycle();
+        }
+        FakeSceneHost host;
+        host.buttonLayoutMode = c.layoutMode;
+        host.checkedTreeIds = {1, 7};
+        ASSERT_EQ(host.Open(folder.Write("checks.Orbiscope", writer)), 1);
+        EXPECT_EQ(host.checkedIdsCalls, 0) << "the first load keeps no check marks";
+        ASSERT_EQ(host.Step(1), 1);
+        EXPECT_EQ(host.syncButtonsToTreeCalls, c.expectedSyncs);
+        if (c.expectTreeChecks) {
+            EXPECT_EQ(host.visibleObjectsCalls, (std::vector<std::vector<int>>{{1, 7}}));
+        } else {
+            EXPECT_TRUE(host.visibleObjectsCalls.empty());
+        }
+    }
+}
+
+// Paths that cannot be opened return 0 and leave the scene as it was; a path outside ASCII
+// is opened through its UTF-8 form.
+TEST(SceneParser, FilesThatCannotBeOpened) {
+    ScratchFolder folder;
+    SceneWriter writer(2);
+    AddObject(writer, "LINE", WithId(1));
+    FakeSceneHost host;
+    ASSERT_EQ(host.Open(folder.Write("scene.Orbiscope", writer)), 1);
+    const std::vector<CGLObject*> before = host.parser.Objects();
+
+    for (const std::wstring& path :
+         {WidePath(folder.Path() + "/missing.Orbiscope"), WidePath(folder.Path()), std::wstring()}) {
+        EXPECT_EQ(host.Open(path), 0);
+        EXPECT_EQ(host.parser.Objects(), before);
+    }
+
+    folder.Write("sz\xc3\xa9ne.Orbiscope", writer);
+    EXPECT_EQ(host.Open(WidePath(folder.Path() + "/sz") + L"\u00e9ne.Orbiscope"), 1);
+}
+
+// Every way a file can break the framing is refused with the format message, and the walker
+// stays usable: nothing half read is listed and the next file loads.
+TEST(SceneParser, HostileFilesAreRefused) {
+    ScratchFolder folder;
+    const std::string scratch = folder.Path() + "/fuzz.Orbiscope";
+    for (const auto& [name, bytes] : SceneSeeds()) {
+        SCOPED_TRACE(name);
+        const bool valid = name.rfind("valid-", 0) == 0;
+        EXPECT_EQ(FuzzParseScene(bytes.data(), bytes.size(), scratch),
+                  valid ? FuzzOutcome::kParsed : FuzzOutcome::kRefused);
+    }
+
+    SceneWriter bad(2);
+    AddObject(bad, "LINE", WithId(1));
+    ByteSink payload = SceneWriter::TaggedPayload(WithId(2), ItemBlock());
+    payload.PatchI32(0, 1);
+    bad.Record("PNT ", payload);
+    FakeSceneHost host;
+    try {
+        host.Open(folder.Write("bad.Orbiscope", bad));
+        ADD_FAILURE() << "accepted";
+    } catch (const SceneFormatError& error) {
+        EXPECT_STREQ(error.what(), "File format is invalid!");
+    }
+    EXPECT_EQ(Ids(host.parser.Objects()), std::vector<int>{1}) << "the point that failed is not listed";
+
+    SceneWriter good(0);
+    AddObject(good, "STR ", WithId(3));
+    EXPECT_EQ(host.Open(folder.Write("good.Orbiscope", good)), 1);
+    EXPECT_EQ(Ids(host.parser.Objects()), std::vector<int>{3});
+}
+
+TEST(SceneParser, CycleIndexOutsideTheListIsRefused) {
+    ScratchFolder folder;
+    SceneWriter writer(2);
+    writer.BeginCycle();
+    AddObject(writer, "LINE", WithId(1));
+    writer.EndCycle();
+    FakeSceneHost host;
+    ASSERT_EQ(host.Open(folder.Write("one-cycle.Orbiscope", writer)), 1);
+    EXPECT_THROW(host.Step(1), SceneFormatError);
+    EXPECT_THROW(host.Step(-1), SceneFormatError);
+    EXPECT_EQ(host.Step(0), 1);
+}
+
+// A file of 2^31 bytes is refused before it is read (the file is sparse: no disk is used).
+TEST(SceneParser, FileOf2GiBIsRefused) {
+    ScratchFolder folder;
+    SceneWriter writer(2);
+    const std::wstring wide = folder.Write("huge.Orbiscope", writer);
+    const std::string path(wide.begin(), wide.end());
+    ASSERT_EQ(truncate(path.c_str(), int64(1) << 31), 0);
+    FakeSceneHost host;
+    EXPECT_THROW(host.Open(wide), SceneFormatError);
+}
+
+// Volume records are made only when the volume module says the context can render them;
+// otherwise the walk goes on with the next record.
+TEST(SceneParser, VolumeRecordsNeedRenderingSupport) {
+    struct Case {
+        const char* name;
+        bool registered;
+        bool supported;
+    };
+    const Case cases[] = {
+        {"nothing registered", false, false}, {"unsupported", true, false}, {"supported", true, true}};
+    ScratchFolder folder;
+    SceneWriter writer(2);
+    AddObject(writer, "VOLR", WithId(1));
+    AddObject(writer, "LINE", WithId(2));
+    const std::wstring path = folder.Write("volume.Orbiscope", writer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.registered) {
+            ObjectFactory::RegisterVolumeObject(
+                [](IChildView* owner) { return std::make_unique<CGLObjectStandIn>(L"VOLR", owner); },
+                [&c](IChildView*) { return c.supported; });
+        }
+        FakeSceneHost host;
+        ASSERT_EQ(host.Open(path), 1);
+        const std::vector<int> expected = c.supported ? std::vector<int>{1, 2} : std::vector<int>{2};
+        EXPECT_EQ(Ids(host.parser.Objects()), expected);
+        ObjectFactory::RegisterVolumeObject(nullptr, nullptr);
+    }
+}
+
+// Tags match byte for byte: case, the trailing blank and the structural records count.
+TEST(ObjectFactory, TagsMatchByteForByte) {
+    FakeChildView view;
+    for (const ObjectKind& kind : ObjectKinds()) {
+        const std::unique_ptr<CGLObject> object = ObjectFactory::Create(kind.recordTag, &view);
+        ASSERT_TRUE(object) << kind.recordTag;
+        EXPECT_EQ(object->tag, kind.objectTag);
+    }
+    for (const char* tag : {"line", "PNT\0", "PNT_", "ENV ", "CYC ", "TREE", "ENCD", "VOLR"}) {
+        EXPECT_FALSE(ObjectFactory::Create(tag, &view)) << tag;
+    }
+}
+
+}  // namespace
