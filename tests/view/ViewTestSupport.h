@@ -1,0 +1,153 @@
+// Helpers of the view's GL tests: a view whose object list the test owns (no parser), a
+// recording probe object, a fake frame and a hand-stepped clock.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QResizeEvent>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChildView.h"
+#include "GLObject.h"
+#include "IViewFrame.h"
+#include "Stopwatch.h"
+
+// What a probe saw when it was drawn.
+struct DrawRecord {
+    std::string name;
+    int transparentPass = -1;
+    bool depthTest = false;
+    GLint attribDepth = 0;
+    GLint viewport[4] = {};
+    GLint scissor[4] = {};
+    double projection[16] = {};
+    bool texture2D = false;
+};
+
+// Records the GL state of each draw into a shared log; optionally runs extra work.
+class RecordingProbe : public CGLObject {
+public:
+    RecordingProbe(IChildView* owner, std::string name, std::vector<DrawRecord>* log,
+                   const wchar_t* tag = L"PRB ")
+        : CGLObject(tag, owner), m_name(std::move(name)), m_log(log) {}
+    void ReadData(int64&, const FileImage&, int) override {}
+    int OnLButtonDown(POINT) override { return 0; }
+    int OnLButtonUp(POINT) override { return 0; }
+    void Draw(POINT, const ViewportRecord*, int transparentPass) override {
+        if (m_log) {
+            DrawRecord r;
+            r.name = m_name;
+            r.transparentPass = transparentPass;
+            r.depthTest = glIsEnabled(GL_DEPTH_TEST);
+            glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &r.attribDepth);
+            glGetIntegerv(GL_VIEWPORT, r.viewport);
+            glGetIntegerv(GL_SCISSOR_BOX, r.scissor);
+            glGetDoublev(GL_PROJECTION_MATRIX, r.projection);
+            r.texture2D = glIsEnabled(GL_TEXTURE_2D);
+            m_log->push_back(r);
+        }
+        if (onDraw) {
+            onDraw(transparentPass);
+        }
+    }
+    std::function<void(int transparentPass)> onDraw;
+
+private:
+    std::string m_name;
+    std::vector<DrawRecord>* m_log;
+};
+
+// A view drawing the test's own objects. It is never shown: frames are drawn with
+// grabFramebuffer(), which creates the context on first use.
+class ProbeView : public CChildView {
+public:
+    ProbeView() { ResizeClient(64, 64); }
+    ~ProbeView() override {
+        // The objects may own GL resources; delete them while the context is current.
+        MakeCurrent();
+        objects.clear();
+    }
+    template <class T, class... Args>
+    T* Add(Args&&... args) {
+        auto object = std::make_unique<T>(static_cast<IChildView*>(this), std::forward<Args>(args)...);
+        T* raw = object.get();
+        objects.push_back(std::move(object));
+        m_list.push_back(raw);
+        return raw;
+    }
+    QImage Frame() { return grabFramebuffer(); }
+    // The framebuffer as the last paint left it, without drawing again.
+    QImage LastFrame() {
+        makeCurrent();
+        const int w = ClientWidth();
+        const int h = ClientHeight();
+        QImage image(w, h, QImage::Format_RGBA8888);
+        context()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        return image.mirrored(false, true);
+    }
+    // A hidden widget gets its resize event only when shown; the view needs it now to resize
+    // its framebuffer (and rebuild its font).
+    void ResizeClient(int width, int height) {
+        const QSize old = size();
+        resize(width, height);
+        QResizeEvent event(size(), old);
+        QCoreApplication::sendEvent(this, &event);
+    }
+
+    std::vector<std::unique_ptr<CGLObject>> objects;
+
+protected:
+    const std::vector<CGLObject*>& SceneObjects() const override { return m_list; }
+
+private:
+    std::vector<CGLObject*> m_list;
+};
+
+// The main window as the view sees it, recording every call.
+class FakeFrame : public IViewFrame {
+public:
+    std::wstring GetWindowText() override { return title; }
+    void SetWindowText(const std::wstring& text) override {
+        title = text;
+        titles.push_back(text);
+    }
+    std::wstring BuildWindowTitle(const std::wstring& path) override { return L"title of " + path; }
+    void ResizeToClient(int width, int height) override { resizes.push_back({width, height}); }
+    void ShowPanes(bool show) override { panes.push_back(show); }
+    void TreeDeleteAllItems() override {
+        ++treeClears;
+        tree.clear();
+    }
+    void TreeBuild(const std::vector<TreeItem>& items) override { tree = items; }
+    void TreeSelectById(int id) override { selected.push_back(id); }
+    std::vector<int> TreeGetSelectedIds() override { return selected; }
+    std::vector<int> TreeGetCheckedIds() override { return checked; }
+    void TreeSetChecksFromIds(const std::vector<int>& ids) override { checked = ids; }
+
+    std::wstring title = L"Orbiscope";
+    std::vector<std::wstring> titles;
+    std::vector<std::pair<int, int>> resizes;
+    std::vector<bool> panes;
+    int treeClears = 0;
+    std::vector<TreeItem> tree;
+    std::vector<int> selected;
+    std::vector<int> checked;
+};
+
+// The process clock stepped by hand for as long as it exists.
+class ManualClock {
+public:
+    ManualClock() {
+        VGLib::Timer::TimeGetTimeTimer::Instance().SetSource([this] { return now; });
+    }
+    ~ManualClock() { VGLib::Timer::TimeGetTimeTimer::Instance().SetSource(nullptr); }
+    uint32_t now = 100000;
+};

@@ -1,0 +1,280 @@
+// The view window itself: construction and destruction, the context, the host interface,
+// the view's bitmap font, the paint and file drops. Frames are drawn in ChildViewRender.cpp,
+// files loaded in ChildViewLoad.cpp, timers run in ChildViewTimers.cpp.
+#include "ChildView.h"
+
+#include <GL/gl.h>
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QMimeData>
+#include <QOpenGLContext>
+#include <QPainter>
+#include <QTimer>
+#include <QUrl>
+
+#include "AppState.h"
+#include "GLObject.h"
+#include "MessageBox.h"
+#if __has_include("GLFontManager.h")
+#include "GLFontManager.h"
+#define ORBISCOPE_VIEW_HAS_FONT_MANAGER 1
+#endif
+#include "ViewFont.h"
+#include "VrFrameHooks.h"
+
+Q_LOGGING_CATEGORY(lcViewTrace, "orbiscope.trace", QtWarningMsg)
+
+namespace {
+
+// Shown while the view has no scene.
+constexpr const char16_t* kDropHint = u"Please Drag and Drop an *.Orbiscope File";
+
+}  // namespace
+
+CChildView::CChildView(QWidget* parent)
+    : QOpenGLWidget(parent),
+      m_parser(std::make_unique<SceneParser>(static_cast<IChildView&>(*this),
+                                             static_cast<ISceneParserHost&>(*this))),
+      m_desktopHooks(std::make_unique<IVrFrameHooks>()) {
+    m_vr = m_desktopHooks.get();
+    // The scene has no alpha channel; the window shows the colour channels only.
+    setTextureFormat(GL_RGB8);
+    setAcceptDrops(true);
+    m_dwButtonBarTick = VGLib::Timer::NowMs();
+    const AppState& app = GetAppState();
+    m_bRotateAboutModelCentre = app.oculus || app.openVR;
+#ifdef ORBISCOPE_VIEW_HAS_FONT_MANAGER
+    m_pFontManager = new CGLFontManager();
+#endif
+    StartTimers();
+}
+
+CChildView::~CChildView() {
+    StopTimers();
+    // Everything below deletes GL objects; they belong to this view's context.
+    if (m_glReady && context()) {
+        disconnect(context(), nullptr, this, nullptr);
+        makeCurrent();
+        m_bContextCurrent = true;
+    }
+    ClearObjects();
+    ReleaseMouseOperations();
+#ifdef ORBISCOPE_VIEW_HAS_FONT_MANAGER
+    delete m_pFontManager;
+#endif
+    m_pFontManager = nullptr;
+    if (m_glReady && context() && m_viewFontBuilt) {
+        glDeleteLists(viewfont::kViewFontListBase, viewfont::kViewFontGlyphs);
+    }
+    m_strFilePath.clear();
+    if (m_glReady && context()) {
+        doneCurrent();
+    }
+    m_bContextCurrent = false;
+}
+
+void CChildView::SetVrHooks(IVrFrameHooks* hooks) {
+    m_vr = hooks ? hooks : m_desktopHooks.get();
+}
+
+CClientDC* CChildView::GetClientDC() {
+    return nullptr;
+}
+
+CWnd* CChildView::GetWnd() {
+    return nullptr;
+}
+
+int CChildView::AddPolygonCount(int n) {
+    const int before = m_nPolygonCount;
+    m_nPolygonCount += n;
+    return before;
+}
+
+void CChildView::MakeCurrent() {
+    if (!m_glReady || !context()) {
+        return;  // no context before the first show; GL work waits for initializeGL
+    }
+    // Qt's compositor takes the context between frames, so the flag alone cannot tell.
+    if (QOpenGLContext::currentContext() != context()) {
+        makeCurrent();
+    }
+    m_bContextCurrent = true;
+}
+
+void CChildView::ReleaseCurrent() {
+    // The keep flag is never cleared: the context stays current on the UI thread.
+    if (!m_bKeepContextCurrent && m_bContextCurrent) {
+        doneCurrent();
+        m_bContextCurrent = false;
+    }
+}
+
+int CChildView::ClientWidth() const {
+    return static_cast<int>(width() * devicePixelRatioF());
+}
+
+int CChildView::ClientHeight() const {
+    return static_cast<int>(height() * devicePixelRatioF());
+}
+
+void CChildView::initializeGL() {
+    const QSurfaceFormat actual = context() ? context()->format() : QSurfaceFormat();
+    if (!context() || !context()->isValid()) {
+        ReportContextFailure(QStringLiteral("no OpenGL context"));
+        return;
+    }
+    if (actual.profile() == QSurfaceFormat::CoreProfile) {
+        // A core profile draws nothing of the fixed-function scene; it is no context for us.
+        ReportContextFailure(QStringLiteral("only a core profile is available"));
+        return;
+    }
+    m_glReady = true;
+    m_bContextCurrent = true;
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &CChildView::ReleaseContextResources,
+            Qt::DirectConnection);
+    RebuildFonts();
+}
+
+void CChildView::ReleaseContextResources() {
+    // The widget is moving to another window and gets a new context: free what belongs to
+    // the old one; the objects build their lists again on their next draw.
+    makeCurrent();
+    for (CGLObject* object : SceneObjects()) {
+        if (object) {
+            object->ReleaseGL();
+        }
+    }
+#ifdef ORBISCOPE_VIEW_HAS_FONT_MANAGER
+    if (m_pFontManager) {
+        m_pFontManager->DeleteAll();
+    }
+#endif
+    if (m_viewFontBuilt) {
+        glDeleteLists(viewfont::kViewFontListBase, viewfont::kViewFontGlyphs);
+        m_viewFontBuilt = false;
+    }
+    m_glReady = false;
+    m_bContextCurrent = false;
+}
+
+void CChildView::ReportContextFailure(const QString& why) {
+    m_contextFailed = true;
+    qCWarning(lcViewTrace) << "OpenGL context:" << why;
+    const QString text =
+        GetAppState().englishUI
+            ? QStringLiteral("OpenGL could not be started (%1). The scene cannot be shown.").arg(why)
+            : QStringLiteral("OpenGL を開始できません (%1)。シーンを表示できません。").arg(why);
+    platform::ShowMessageBox(text.toStdWString(), MB_OK | MB_ICONERROR);
+}
+
+void CChildView::paintEvent(QPaintEvent* event) {
+    QOpenGLWidget::paintEvent(event);
+    // The base creates the context on the first paint; when that failed initializeGL never ran.
+    if (!m_glReady && !m_contextFailed) {
+        ReportContextFailure(QStringLiteral("context creation failed"));
+    }
+}
+
+void CChildView::resizeGL(int, int) {
+    qCDebug(lcViewTrace) << "CChildView::OnSize()";
+    RebuildFonts();
+}
+
+void CChildView::RebuildFonts() {
+    if (!m_glReady) {
+        return;
+    }
+    MakeCurrent();
+    m_viewFontBuilt = viewfont::CompileViewFont() || m_viewFontBuilt;
+    ReleaseCurrent();
+}
+
+void CChildView::RebuildFontsAndTexts() {
+    RebuildFonts();
+}
+
+void CChildView::paintGL() {
+    if (m_inPaint) {
+        return;  // a paint requested from inside a load or a frame
+    }
+    m_inPaint = true;
+    if (m_hasPendingOpen) {
+        m_hasPendingOpen = false;
+        const std::wstring path = m_pendingOpen;
+        m_pendingOpen.clear();
+        OpenFile(path);
+    }
+    OpenSampleScene();
+    if (SceneObjects().empty()) {
+        DrawDropHint();
+    } else {
+        DrawFrame();
+    }
+    m_inPaint = false;
+}
+
+void CChildView::DrawDropHint() {
+    const int w = ClientWidth();
+    const int h = ClientHeight();
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    // Drawn on the CPU like a GDI paint, then copied into the frame: a QPainter on the GL
+    // widget would leave its own GL state behind for the scene's fixed-function drawing.
+    QImage image(w, h, QImage::Format_RGBA8888);
+    {
+        QPainter painter(&image);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::white);
+        painter.drawRect(0, 0, w - 1, h - 1);
+        const QFont font = viewfont::PointFont(L"ＭＳ Ｐゴシック", 120);
+        painter.setFont(font);
+        const QString text = QString::fromUtf16(kDropHint);
+        const QFontMetrics metrics(font);
+        const int cx = metrics.horizontalAdvance(text);
+        const int cy = metrics.height();
+        painter.drawText((w - cx) / 2, (h - cy) / 2 + metrics.ascent(), text);
+    }
+    const QImage bottomUp = image.mirrored(false, true);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPixelZoom(1.0f, 1.0f);
+    glRasterPos2f(-1.0f, -1.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.constBits());
+}
+
+void CChildView::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* mime = event->mimeData();
+    if (mime && mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CChildView::dropEvent(QDropEvent* event) {
+    const QMimeData* mime = event->mimeData();
+    if (!mime || !mime->hasUrls() || mime->urls().isEmpty()) {
+        return;
+    }
+    // Only the first dropped file is opened.
+    const QUrl first = mime->urls().first();
+    if (!first.isLocalFile()) {
+        return;
+    }
+    event->acceptProposedAction();
+    OpenFile(QFileInfo(first.toLocalFile()).absoluteFilePath().toStdWString());
+}

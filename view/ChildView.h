@@ -1,0 +1,292 @@
+// The OpenGL scene view: the child window of the main frame in which the scene is drawn. It
+// owns the scene (through its scene parser), the OpenGL context of its QOpenGLWidget and its
+// own bitmap font, and it is the host every scene object talks to (IChildView). Frames, the
+// loading of scene files, the timers and the idle tick live here; mouse, keyboard, touch and
+// the button bar are added by their own files.
+//
+// The context: a QOpenGLWidget has one only after it has been shown (or grabbed); from then
+// on IChildView::MakeCurrent makes it current whenever another context has taken its place,
+// and IChildView::ReleaseCurrent never releases it. GL work requested before the context
+// exists (an open from the command line) waits for the first paint.
+#pragma once
+
+#include <QOpenGLWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "IChildView.h"
+#include "IEnvironmentTarget.h"
+#include "SceneParser.h"
+#include "SceneTypes.h"
+#include "Stopwatch.h"
+
+class CGLObjectENV;
+class CGLObjectLIGH;
+class IViewFrame;
+class IVrFrameHooks;
+class QTimer;
+class QDragEnterEvent;
+class QDropEvent;
+class QPaintEvent;
+
+namespace MouseOperationLibrary {
+class IMouseOperation;
+}
+
+class CChildView : public QOpenGLWidget,
+                   public IChildView,
+                   public IEnvironmentTarget,
+                   public ISceneParserHost {
+    Q_OBJECT
+
+public:
+    // Window timers of the view.
+    static constexpr int IDT_IDLE_TICK = 301;  // 10 ms: button bar, animation, redraw
+    static constexpr int IDT_CYCLE = 302;      // 50 ms: next animation-cycle block
+    static constexpr int IDT_INERTIA = 309;    // 5 ms: touch inertia (started by the touch input)
+
+    explicit CChildView(QWidget* parent = nullptr);
+    // Deletes the scene objects, the fonts and the controllers with the context current.
+    ~CChildView() override;
+
+    // The main window that holds the view (title, tree pane, panes, resizing); may be null.
+    void SetFrame(IViewFrame* frame) { m_frame = frame; }
+    IViewFrame* Frame() const { return m_frame; }
+    // The head-mounted-display output; null restores the desktop frame.
+    void SetVrHooks(IVrFrameHooks* hooks);
+
+    // ---- IChildView
+    int GetButtonBarOffset() override { return m_nButtonBarOffset; }
+    int GetButtonMode() override { return m_nButtonMode; }
+    void SetButtonMode(int mode) override { m_nButtonMode = mode; }
+    SceneFileHeader* GetFileHeader() override { return &m_parser->Header(); }
+    int GetLoadGeneration() override { return m_nLoadGeneration; }
+    int GetLabelDeclutter() override { return m_nLabelDeclutter; }
+    std::vector<CGLObject*> GetObjects() override { return SceneObjects(); }
+    CGLFontManager* GetFontManager() override { return m_pFontManager; }
+    int GetPerspective() override { return m_bPerspective; }
+    double GetViewSize() override { return m_dHalfSize; }
+    ViewportRecord GetViewport() override { return m_viewport; }
+    int GetTextEncoding() override { return m_parser->TextEncoding(); }
+    CClientDC* GetClientDC() override;
+    CWnd* GetWnd() override;
+    int GetBrightBackground() override { return m_bBrightBackground; }
+    void SetSkipSlowFrameCheck(int skip) override { m_bSkipSlowFrameCheck = skip; }
+    std::wstring GetFilePath() override { return m_strFilePath; }
+    int GetPolygonCount() override { return m_nPolygonCount; }
+    int AddPolygonCount(int n) override;
+    void SyncButtonsToTree() override;
+    void MakeCurrent() override;
+    void ReleaseCurrent() override;
+
+    // ---- IEnvironmentTarget (written by the scene's environment record while it is read)
+    void SetAspectMode(int mode) override { m_nAspectMode = mode; }
+    void SetPerspective(int perspective) override { m_bPerspective = perspective; }
+    void SetHalfSize(double halfSize) override { m_dHalfSize = halfSize; }
+    void SetBrightBackground(int bright) override { m_bBrightBackground = bright; }
+    int GetGradient() override { return m_bGradient; }
+    void SetGradient(int gradient) override { m_bGradient = gradient; }
+    void SetBackgroundColor(uint32_t color) override { m_backgroundColor = color; }
+    void SetGradientTopColor(uint32_t color) override { m_gradientTopColor = color; }
+    void SetGradientBottomColor(uint32_t color) override { m_gradientBottomColor = color; }
+    void SetLabelDeclutter(int level) override { m_nLabelDeclutter = level; }
+
+    // ---- ISceneParserHost
+    int GetButtonLayoutMode() override { return m_nButtonLayoutMode; }
+    std::vector<int> GetCheckedTreeIds() override;
+    // Visibility from the tree pane's check boxes: objects whose id is in ids are shown, the
+    // others hidden; logos and buttons keep theirs.
+    void SetVisibleObjects(const std::vector<int>& ids) override;
+
+    // ---- Frames
+    // Requests a frame; a request made while a frame is being drawn is dropped.
+    void RenderFrame();
+    // The frame body: clear, gradient, lights, field cameras, the seven passes, field frames.
+    void DrawScene();
+    // Pixel rectangle and projection window of a field (fraction x0, y0, x1, y1 of the client
+    // area) into m_viewport; loads the projection and sets viewport and scissor.
+    void SetViewport(int width, int height, const float fraction[4]);
+    void SetProjection(const ViewportRecord* vp);
+    void DrawObjectList(const std::vector<CGLObject*>& list, bool depthTest, int transparentPass, int phase);
+    void DrawBackgroundGradient();
+    void SetupLight(CGLObjectLIGH* light, unsigned glLight);
+    void DrawFieldFrames();
+    // Union of the bounding boxes of the visible objects that are not fixed; stays at
+    // +FLT_MAX / -FLT_MAX when there is none.
+    void GetSceneBounds(float& xmin, float& xmax, float& ymin, float& ymax, float& zmin, float& zmax);
+    // The largest material shininess the context accepted (1 until the first light probed it).
+    static int MaxShininess();
+    // Lets the next light probe the context again.
+    static void ResetShininessProbe();
+
+    // ---- Fonts
+    // The view's own bitmap font (display lists 10 to 265) and the texts of the screen-text
+    // objects, which are rendered with the window's fonts.
+    void RebuildFonts();
+    void RebuildFontsAndTexts();
+
+    // ---- Loading
+    // The only way to open a scene file (drop, command line, sample). The same path again does
+    // nothing while the shown scene came from it.
+    void OpenFile(const std::wstring& path);
+    // First read of the file (when it has not been read) or one animation-cycle step.
+    // Returns whether the scene was parsed.
+    bool LoadFile(const std::wstring& path, int cycle);
+    // Runs the scene parser. Returns 1 when parsed, 0 when the file could not be read.
+    virtual int ParseScene(const std::wstring& path, int cycleIndex);
+    // Deletes every scene object with the context current.
+    void ClearObjects();
+    bool HasVolumeObject();
+    CGLObjectENV* FindEnvObject();
+    // Resizes the frame to the environment record's window size (within the screen).
+    void ApplyEnvWindowSize();
+    void SetButtonLayoutMode(int mode);
+    void LayoutButtons();
+
+    // ---- Timers and idle tick
+    void StartTimers();
+    void StopTimers();
+    // The work of one timer, with its guards (visibility, size/move flags, Ctrl keys).
+    void OnTimer(int id);
+    void OnIdleTick();
+    // The cycle timer's step without its guards: next cycle block and generation.
+    void StepCycle();
+    bool TimersRunning() const;
+
+    // The embedded sample is tried once per process, on the first paint without a start-up
+    // file; tests that draw their own scenes mark it as tried.
+    static void SetSampleTried(bool tried);
+
+    // Where the idle tick reads the cursor (client pixels) and whether the view is visible;
+    // tests replace them.
+    void SetCursorSource(std::function<POINT()> source) { m_cursorSource = std::move(source); }
+    void SetVisibleSource(std::function<bool()> source) { m_visibleSource = std::move(source); }
+    // Called with the message of a scene file that cannot be shown (malformed, version
+    // mismatch). The default shows it in a message box, saves the settings and ends the
+    // application with status 1.
+    void SetSceneErrorHandler(std::function<void(const std::string&)> handler) {
+        m_sceneErrorHandler = std::move(handler);
+    }
+
+    // ---- State the frame, the panes and the input read
+    // The frame's size/move state; while any is set the idle tick does not run.
+    int m_bInSizeMove = 0;
+    int m_bSizing = 0;
+    int m_bMoving = 0;
+    int m_bInIdleTick = 0;
+
+    // Index of the animation cycle shown next; -1 when the scene has none.
+    int Cycle() const { return m_parser->CurrentCycle(); }
+    int CycleCount() const { return m_parser->CycleCount(); }
+    bool FileRead() const { return m_parser->FileRead(); }
+    bool HasTree() const { return m_bHasTree; }
+    bool HasVolume() const { return m_bHasVolume; }
+    size_t FieldCount() const { return m_nFieldCount; }
+    const std::vector<MouseOperationLibrary::IMouseOperation*>& MouseOperations() const {
+        return m_mouseOperations;
+    }
+    int ButtonLayoutMode() const { return m_nButtonLayoutMode; }
+    bool RotateAboutModelCentre() const { return m_bRotateAboutModelCentre; }
+    void SetRotateAboutModelCentre(bool on) { m_bRotateAboutModelCentre = on; }
+    bool ContextReady() const { return m_glReady; }
+    // Whether creating the OpenGL context (or finding a compatibility profile) failed.
+    bool ContextFailed() const { return m_contextFailed; }
+    POINT CursorPoint() const { return m_ptCursor; }
+    uint32_t BackgroundColor() const { return m_backgroundColor; }
+    int AspectMode() const { return m_nAspectMode; }
+
+    // Client size in device pixels, as the GL viewport counts.
+    int ClientWidth() const;
+    int ClientHeight() const;
+
+signals:
+    // A scene was parsed for the first time (the frame refreshes its panes).
+    void sceneLoaded();
+
+protected:
+    // The scene objects in list order; the parser owns them.
+    virtual const std::vector<CGLObject*>& SceneObjects() const { return m_parser->Objects(); }
+
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    // The paint: pending open or sample on the first paint, then the frame or the drop hint.
+    void paintGL() override;
+    // Reports a context that could not be created (the base then never calls initializeGL).
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void DrawFrame();
+    void DrawDropHint();
+    void OpenSampleScene();
+    bool ExtractResourceToFile(const QString& path, const QString& resource);
+    void ReleaseContextResources();
+    void ReportContextFailure(const QString& why);
+    void ReportSceneError(const std::string& message);
+    void LinkFields();
+    void CreateMouseOperations();
+    void ReleaseMouseOperations();
+    bool IsViewVisible() const;
+    POINT CursorInClient() const;
+
+    std::unique_ptr<SceneParser> m_parser;
+    IViewFrame* m_frame = nullptr;
+    IVrFrameHooks* m_vr = nullptr;
+    std::unique_ptr<IVrFrameHooks> m_desktopHooks;
+
+    int m_bSkipSlowFrameCheck = 0;
+    int m_nButtonMode = 1;
+    int m_nLoadGeneration = 0;
+    std::wstring m_strFilePath;
+    int m_nLabelDeclutter = 10;
+    int m_nAspectMode = 0;
+    int m_bPerspective = 0;
+    double m_dHalfSize = 1.0;
+    int m_bBrightBackground = 0;
+    int m_bGradient = 0;
+    uint32_t m_backgroundColor = 0;  // red in the lowest byte, then green, blue
+    uint32_t m_gradientTopColor = 0;
+    uint32_t m_gradientBottomColor = 0;
+    ViewportRecord m_viewport;
+    int m_nPolygonCount = 0;
+    int m_nButtonBarOffset = 0;
+    uint32_t m_dwButtonBarTick = 0;
+    bool m_bRotateAboutModelCentre = false;
+
+    bool m_bContextCurrent = false;
+    bool m_bKeepContextCurrent = true;
+    bool m_glReady = false;
+    bool m_contextFailed = false;
+    bool m_viewFontBuilt = false;
+
+    std::vector<MouseOperationLibrary::IMouseOperation*> m_mouseOperations;
+    POINT m_ptCursor;
+    POINT m_ptPrevCursor;
+    VGLib::Timer::Timer m_animTimer;
+
+    bool m_bHasTree = false;
+    int m_nButtonLayoutMode = 0;
+    size_t m_nFieldCount = 0;
+    CGLFontManager* m_pFontManager = nullptr;  // owned
+    bool m_bCtrlPause = false;
+    bool m_bHasVolume = false;
+
+    // Frame and paint guards, and the open waiting for the context.
+    bool m_inFrame = false;
+    bool m_inPaint = false;
+    bool m_loading = false;
+    std::wstring m_pendingOpen;
+    bool m_hasPendingOpen = false;
+    // Animation frames seen at the last idle tick, indexed like the object list.
+    std::vector<int> m_seenFrames;
+
+    QTimer* m_idleTimer = nullptr;
+    QTimer* m_cycleTimer = nullptr;
+    std::function<POINT()> m_cursorSource;
+    std::function<bool()> m_visibleSource;
+    std::function<void(const std::string&)> m_sceneErrorHandler;
+};

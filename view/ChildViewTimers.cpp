@@ -1,0 +1,118 @@
+// The view's timers: the 10 ms idle tick (button bar, animation stepping, redraw on change)
+// and the 50 ms cycle timer that plays the scene's animation cycles.
+#include <QCursor>
+#include <QTimer>
+
+#include "AppState.h"
+#include "ChildView.h"
+#include "HostServices.h"
+#include "IdleTick.h"
+#include "VirtualKeys.h"
+
+void CChildView::StartTimers() {
+    if (!m_idleTimer) {
+        m_idleTimer = new QTimer(this);
+        m_idleTimer->setTimerType(Qt::PreciseTimer);
+        connect(m_idleTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_IDLE_TICK); });
+        m_cycleTimer = new QTimer(this);
+        m_cycleTimer->setTimerType(Qt::PreciseTimer);
+        connect(m_cycleTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_CYCLE); });
+    }
+    const AppState& app = GetAppState();
+    // In the VR modes the application's idle handler runs the idle tick continuously.
+    if (!app.oculus && !app.openVR) {
+        m_idleTimer->start(10);
+    }
+    m_cycleTimer->start(50);
+}
+
+void CChildView::StopTimers() {
+    if (m_idleTimer) {
+        m_idleTimer->stop();
+    }
+    if (m_cycleTimer) {
+        m_cycleTimer->stop();
+    }
+}
+
+bool CChildView::TimersRunning() const {
+    return (m_idleTimer && m_idleTimer->isActive()) || (m_cycleTimer && m_cycleTimer->isActive());
+}
+
+bool CChildView::IsViewVisible() const {
+    return m_visibleSource ? m_visibleSource() : isVisible();
+}
+
+POINT CChildView::CursorInClient() const {
+    if (m_cursorSource) {
+        return m_cursorSource();
+    }
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    return POINT{p.x(), p.y()};
+}
+
+void CChildView::OnTimer(int id) {
+    switch (id) {
+        case IDT_IDLE_TICK:
+            if (!m_bInSizeMove && !m_bSizing && !m_bMoving && !m_bInIdleTick && IsViewVisible()) {
+                m_bInIdleTick = 1;
+                OnIdleTick();
+                m_bInIdleTick = 0;
+            }
+            break;
+        case IDT_CYCLE:
+            // Holding Ctrl stops the cycles (and the object animation, through the input).
+            if (IsViewVisible() && Cycle() >= 0 && !host::IsKeyDown(VK_LCONTROL) &&
+                !host::IsKeyDown(VK_RCONTROL)) {
+                StepCycle();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CChildView::StepCycle() {
+    if (m_loading || Cycle() < 0) {
+        return;
+    }
+    // A failed reload leaves the scene as it was; the cycle still advances.
+    LoadFile(m_strFilePath, Cycle());
+    m_nLoadGeneration += 1;
+    m_parser->SetCurrentCycle(idletick::NextCycle(Cycle(), CycleCount()));
+}
+
+void CChildView::OnIdleTick() {
+    const POINT cursor = CursorInClient();
+    const int oldOffset = m_nButtonBarOffset;
+    idletick::ButtonBar bar{m_nButtonBarOffset, m_dwButtonBarTick};
+    idletick::UpdateButtonBar(bar, idletick::InButtonBarZone(m_bHasTree, cursor, width(), height()),
+                              VGLib::Timer::NowMs());
+    m_nButtonBarOffset = bar.offset;
+    m_dwButtonBarTick = bar.lastSeen;
+
+    const AppState& app = GetAppState();
+    bool force = app.oculus || app.openVR;
+
+    const std::vector<CGLObject*>& objects = SceneObjects();
+    if (idletick::AnimationDue(m_animTimer.Elapsed(), GetAnimationSpeed())) {
+        for (CGLObject* object : objects) {
+            if (object) {
+                object->AdvanceFrame();
+            }
+        }
+        m_animTimer.Start();
+    }
+    std::vector<int> frames;
+    frames.reserve(objects.size());
+    for (const CGLObject* object : objects) {
+        frames.push_back(object ? object->anim.frame : 0);
+    }
+    if (idletick::FramesChanged(m_seenFrames, frames, force)) {
+        force = true;
+    }
+    // A scene with animation cycles is redrawn on every tick.
+    if (m_nButtonBarOffset != oldOffset || force || Cycle() >= 0) {
+        RenderFrame();
+    }
+}

@@ -1,0 +1,43 @@
+#include "IdleTick.h"
+
+namespace idletick {
+
+bool InButtonBarZone(bool hasTree, POINT cursor, int clientWidth, int clientHeight) {
+    const bool insideClient =
+        cursor.x >= 0 && cursor.y >= 0 && cursor.x < clientWidth && cursor.y < clientHeight;
+    return (!hasTree || insideClient) && cursor.y < kButtonBarZone;
+}
+
+void UpdateButtonBar(ButtonBar& bar, bool inZone, uint32_t now) {
+    if (inZone) {
+        bar.lastSeen = now;
+        bar.offset = 0;
+    } else if (now - bar.lastSeen > kButtonBarHoldMs && bar.offset != -kButtonBarZone) {
+        bar.offset = -kButtonBarZone;
+    }
+}
+
+bool AnimationDue(uint32_t elapsedMs, int fps) {
+    return elapsedMs * static_cast<uint32_t>(fps) >= 1000u;
+}
+
+bool FramesChanged(std::vector<int>& seen, const std::vector<int>& frames, bool alreadyForced) {
+    seen.resize(frames.size(), 0);
+    bool changed = false;
+    if (!alreadyForced) {
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (frames[i] != seen[i]) {
+                changed = true;
+                break;
+            }
+        }
+    }
+    seen = frames;
+    return changed;
+}
+
+int NextCycle(int cycle, int count) {
+    return count > 0 ? (cycle + 1) % count : cycle + 1;
+}
+
+}  // namespace idletick
