@@ -20,11 +20,13 @@ Vec3 DecodePosition(uint16_t x, uint16_t y, uint16_t z, const float min[3], cons
 }
 
 Vec3 DecodeNormal(uint16_t theta, uint16_t phi) {
-    const double pi = 3.14159265358979323846;
-    const double t = theta / 65535.0 * pi;
-    const double p = phi / 65535.0 * 2.0 * pi - pi;
-    return Vec3(static_cast<float>(std::cos(p) * std::sin(t)), static_cast<float>(std::sin(p) * std::sin(t)),
-                static_cast<float>(std::cos(t)));
+    // Single precision: the angles carry 16 bits and the normal is stored as floats anyway,
+    // and a million-vertex record decodes noticeably faster.
+    const float pi = 3.14159265358979f;
+    const float t = static_cast<float>(theta) / 65535.0f * pi;
+    const float p = static_cast<float>(phi) / 65535.0f * 2.0f * pi - pi;
+    const float sinT = std::sin(t);
+    return Vec3(std::cos(p) * sinT, std::sin(p) * sinT, std::cos(t));
 }
 
 void CheckPolygons(const CArray<int>& polygonSizes, const CArray<int>& indices, int64 vertexCount) {
@@ -497,10 +499,24 @@ int CGLObjectPOLY::CompileList(bool negateNormals, CGLObjectTEX* tex) {
         glBindTexture(GL_TEXTURE_2D, tex->textureName);
     }
     const float sign = negateNormals ? -1.0f : 1.0f;
+    // Runs of triangles (and of quadrilaterals) that follow each other in the order go into
+    // one primitive: the same faces and edges as one polygon each, but far fewer primitives
+    // for the list to replay. Larger polygons stay polygons.
+    GLenum open = GL_POLYGON;
+    bool inPrimitive = false;
     for (size_t j : silhouetteOrder) {
         const int64 start = silhouetteStarts[j];
         const int size = polygonSizes[static_cast<int64>(j)];
-        glBegin(GL_POLYGON);
+        const GLenum mode = size == 3 ? GL_TRIANGLES : (size == 4 ? GL_QUADS : GL_POLYGON);
+        if (inPrimitive && (mode != open || mode == GL_POLYGON)) {
+            glEnd();
+            inPrimitive = false;
+        }
+        if (!inPrimitive) {
+            glBegin(mode);
+            open = mode;
+            inPrimitive = true;
+        }
         for (int64 i = start; i < start + size; ++i) {
             const int k = indices[i];
             const Vec3& n = normals[k];
@@ -513,6 +529,8 @@ int CGLObjectPOLY::CompileList(bool negateNormals, CGLObjectTEX* tex) {
             }
             glVertex3f(p.x, p.y, p.z);
         }
+    }
+    if (inPrimitive) {
         glEnd();
     }
     const std::wstring previousTitle = host::GetWindowTitle();

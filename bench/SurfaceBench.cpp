@@ -1,0 +1,335 @@
+// Polygon surface speed and memory, printed as ratios from one run:
+//   1. ReadData of a generated surface record of about one million triangles, against reading
+//      the same record bytes from a file into memory;
+//   2. the frame time of drawing that surface from its display lists (lit, both faces), against
+//      a minimal loop drawing the same triangles from plain vertex arrays with the same states,
+//      in the same context and viewport (the object's path should not be slower by over 10 %).
+//      The surface draws its polygons sorted by the dominant axis of their normals; the loop
+//      draws them in that order, and for comparison also in stored order (the sort scatters
+//      neighbouring triangles, which costs the rasteriser's vertex cache);
+//   3. peak memory per million triangles after loading, and once the lists are compiled.
+//   xvfb-run -a build-dir/bench/surface_bench [grid side (default 708: 999,698 triangles)]
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeChildView.h"
+#include "GLObjectPOLY.h"
+#include "SurfaceFormat.h"
+#include "SurfaceRecords.h"
+
+using namespace scenewriter;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// CPU time of the whole process, all threads.
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+// A value in kB from /proc/self/status ("VmRSS", "VmHWM").
+long StatusKb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0) {
+            return std::atol(line.c_str() + prefix.size());
+        }
+    }
+    return -1;
+}
+
+// Resets the peak resident size to the current one (Linux 4.0 and later).
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A wavy sheet of side x side vertices, two triangles per cell, normals of the wave.
+PolyRecord MakeSurface(int side) {
+    PolyRecord rec;
+    rec.surfaceFlags = 0xC06;
+    rec.color = SurfaceMesh::Rgb(80, 160, 240);
+    rec.min[0] = rec.min[1] = -1;
+    rec.min[2] = -0.1f;
+    rec.range[0] = rec.range[1] = 2;
+    rec.range[2] = 0.2f;
+    rec.vertices.reserve(static_cast<size_t>(side) * side);
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            const float x = -1 + 2.0f * i / (side - 1);
+            const float y = -1 + 2.0f * j / (side - 1);
+            const float z = 0.1f * std::sin(6 * x) * std::cos(6 * y);
+            const float nx = -0.6f * std::cos(6 * x) * std::cos(6 * y);
+            const float ny = 0.6f * std::sin(6 * x) * std::sin(6 * y);
+            rec.AddVertex(x, y, z, nx, ny, 1);
+        }
+    }
+    const size_t cells = static_cast<size_t>(side - 1) * (side - 1);
+    rec.polygonSizes.assign(2 * cells, 3);
+    rec.indices.reserve(6 * cells);
+    for (int j = 0; j + 1 < side; ++j) {
+        for (int i = 0; i + 1 < side; ++i) {
+            const int32_t a = j * side + i, b = a + 1, c = a + side, d = c + 1;
+            rec.indices.insert(rec.indices.end(), {a, b, d, a, d, c});
+        }
+    }
+    return rec;
+}
+
+struct RecordFile {
+    std::vector<uint8_t> bytes;  // the whole file: header, tag, length, payload
+    int64 payloadStart = 0;
+    int32_t length = 0;
+};
+
+std::unique_ptr<CGLObjectPOLY> Load(const RecordFile& file, FakeChildView& view) {
+    auto poly = std::make_unique<CGLObjectPOLY>(&view);
+    int64 offset = file.payloadStart;
+    const FileImage image{file.bytes.data(), file.payloadStart + file.length};
+    poly->ReadData(offset, image, file.length);
+    return poly;
+}
+
+void SetCommonStates() {
+    const float none[4] = {0, 0, 0, 1};
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -100, 100);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHT0);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int side = argc > 1 ? std::max(3, std::atoi(argv[1])) : 708;
+    const double triangles = 2.0 * (side - 1) * (side - 1);
+    const double millions = triangles / 1e6;
+    std::printf("surface: %d x %d vertices, %.0f triangles\n", side, side, triangles);
+
+    // The record, in a scene file on disk.
+    RecordFile file;
+    {
+        const PolyRecord rec = MakeSurface(side);
+        SceneWriter writer(2);
+        writer.Object("POLY", CommonFields{}, rec.Tagged(), rec.Legacy());
+        file.bytes = writer.Bytes();
+    }
+    file.payloadStart = 12 + 8;
+    std::memcpy(&file.length, file.bytes.data() + 16, 4);
+    char path[] = "/tmp/surface_benchXXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 ||
+        write(fd, file.bytes.data(), file.bytes.size()) != static_cast<ssize_t>(file.bytes.size())) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return 1;
+    }
+    close(fd);
+    std::printf("record: %.1f MB\n", file.length / 1e6);
+
+    FakeChildView view;
+    view.header.version = 2;
+    view.viewSize = 0.3;
+
+    // 3. Peak memory of a load (the decoded arrays and the read's temporaries).
+    const long rssBefore = StatusKb("VmRSS");
+    ResetPeak();
+    std::unique_ptr<CGLObjectPOLY> poly = Load(file, view);
+    const long loadPeak = StatusKb("VmHWM") - rssBefore;
+    const long loadResident = StatusKb("VmRSS") - rssBefore;
+
+    // 1. ReadData against reading the record's bytes from the file, best of several runs.
+    const int runs = 5;
+    double bestRead = 1e9, bestFile = 1e9;
+    for (int r = 0; r < runs; ++r) {
+        Clock::time_point t = Clock::now();
+        {
+            std::ifstream in(path, std::ios::binary);
+            std::vector<uint8_t> copy(file.bytes.size());
+            in.read(reinterpret_cast<char*>(copy.data()), static_cast<std::streamsize>(copy.size()));
+            if (copy[16] != file.bytes[16]) {
+                return 1;
+            }
+        }
+        bestFile = std::min(bestFile, Seconds(t));
+        t = Clock::now();
+        { const std::unique_ptr<CGLObjectPOLY> again = Load(file, view); }
+        bestRead = std::min(bestRead, Seconds(t));
+    }
+    std::remove(path);
+    std::printf("read: ReadData %.1f ms, file read %.1f ms, ratio %.2f\n", bestRead * 1e3, bestFile * 1e3,
+                bestRead / bestFile);
+
+    // 2. Drawing.
+    platform::InstallDefaultSurfaceFormat();
+    QGuiApplication app(argc, argv);
+    QOffscreenSurface surface;
+    surface.setFormat(platform::SceneSurfaceFormat());
+    surface.create();
+    QOpenGLContext context;
+    context.setFormat(platform::SceneSurfaceFormat());
+    if (!context.create() || !context.makeCurrent(&surface)) {
+        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
+        return 1;
+    }
+    const int size = 512;
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    QOpenGLFramebufferObject fbo(size, size, format);
+    fbo.bind();
+    glViewport(0, 0, size, size);
+    SetCommonStates();
+    std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    const double camera[16] = {0.2, 0, 0, 0, 0, 0.2, 0, 0, 0, 0, 0.2, 0, 0, 0, 0, 1};
+    poly->SetMatrix(camera);
+    auto objectFrame = [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        poly->DrawInPass({}, nullptr, 0, 1);
+        glFinish();
+    };
+
+    // The same triangles from plain arrays, with the states the object sets for 0xC06.
+    std::vector<float> positions, normals;
+    for (int64 k = 0; k < poly->vertices.GetSize(); ++k) {
+        const auto& p = poly->vertices[k];
+        const auto& n = poly->normals[k];
+        positions.insert(positions.end(), {p.x, p.y, p.z});
+        normals.insert(normals.end(), {n.x, n.y, n.z});
+    }
+    const std::vector<GLuint> storedIndices(poly->indices.begin(), poly->indices.end());
+    std::vector<GLuint> sortedIndices;
+    {
+        std::vector<size_t> order;
+        std::vector<int> starts;
+        poly->ComputePolygonOrder(order, starts);
+        sortedIndices.reserve(storedIndices.size());
+        for (size_t j : order) {
+            for (int i = 0; i < poly->polygonSizes[static_cast<int64>(j)]; ++i) {
+                sortedIndices.push_back(storedIndices[static_cast<size_t>(starts[j] + i)]);
+            }
+        }
+    }
+    const std::vector<GLuint>* indicesDrawn = &sortedIndices;
+    auto arrayFrame = [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        double placement[16];
+        poly->PlacementMatrix(placement);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslated(0, 0, -5);
+        glScaled(5, 5, 5);
+        glMultMatrixd(placement);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1, 1);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+        const float c[4] = {80 / 255.0f, 160 / 255.0f, 240 / 255.0f, 1}, white[4] = {1, 1, 1, 1};
+        glEnable(GL_LIGHTING);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, white);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glDisable(GL_CULL_FACE);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, positions.data());
+        glNormalPointer(GL_FLOAT, 0, normals.data());
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indicesDrawn->size()), GL_UNSIGNED_INT,
+                       indicesDrawn->data());
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glFinish();
+    };
+
+    // The first object frame compiles the lists.
+    ResetPeak();
+    const long rssBeforeLists = StatusKb("VmRSS");
+    Clock::time_point t = Clock::now();
+    objectFrame();
+    const double compile = Seconds(t);
+    const long listPeak = StatusKb("VmHWM") - rssBeforeLists;
+    const long listResident = StatusKb("VmRSS") - rssBeforeLists;
+    const QRgb objectCentre = fbo.toImage().pixel(size / 2, size / 2);
+    arrayFrame();
+    const QRgb arrayCentre = fbo.toImage().pixel(size / 2, size / 2);
+
+    // Interleaved rounds, so that a busy machine slows all three alike. Wall time is the frame
+    // time; the process's CPU time (all rasteriser threads) is the cost least disturbed by other
+    // work on the machine. Medians of each.
+    const int frames = 31;
+    struct Times {
+        std::vector<double> wall, cpu;
+        void Add(double w, double c) {
+            wall.push_back(w);
+            cpu.push_back(c);
+        }
+        static double Median(std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        }
+    } objectTimes, sortedTimes, storedTimes;
+    auto measure = [&](Times& times, const auto& frame) {
+        const double cpu0 = CpuSeconds();
+        const Clock::time_point wall0 = Clock::now();
+        frame();
+        times.Add(Seconds(wall0), CpuSeconds() - cpu0);
+    };
+    for (int f = 0; f < frames; ++f) {
+        measure(objectTimes, objectFrame);
+        indicesDrawn = &sortedIndices;
+        measure(sortedTimes, arrayFrame);
+        indicesDrawn = &storedIndices;
+        measure(storedTimes, arrayFrame);
+    }
+    const double objectWall = Times::Median(objectTimes.wall), objectCpu = Times::Median(objectTimes.cpu);
+    const double sortedWall = Times::Median(sortedTimes.wall), sortedCpu = Times::Median(sortedTimes.cpu);
+    const double storedWall = Times::Median(storedTimes.wall), storedCpu = Times::Median(storedTimes.cpu);
+    std::printf("first frame (compiles the lists): %.0f ms\n", compile * 1e3);
+    std::printf("centre pixel: lists #%06x, arrays #%06x\n", objectCentre & 0xFFFFFF, arrayCentre & 0xFFFFFF);
+    std::printf("frame, display lists: %.1f ms (CPU %.1f ms)\n", objectWall * 1e3, objectCpu * 1e3);
+    std::printf("frame, vertex arrays in the same order: %.1f ms (CPU %.1f ms)\n", sortedWall * 1e3,
+                sortedCpu * 1e3);
+    std::printf("  ratio lists / arrays: %.2f (CPU %.2f); limit 1.10\n", objectWall / sortedWall,
+                objectCpu / sortedCpu);
+    std::printf("frame, vertex arrays in stored order: %.1f ms (CPU %.1f ms)\n", storedWall * 1e3,
+                storedCpu * 1e3);
+    std::printf("  ratio lists / these: %.2f (CPU %.2f), the cost of the sorted order\n",
+                objectWall / storedWall, objectCpu / storedCpu);
+    std::printf(
+        "memory per million triangles: load peak %.1f MB (resident %.1f MB); list compile peak %.1f MB "
+        "(resident %.1f MB)\n",
+        loadPeak / 1024.0 / millions, loadResident / 1024.0 / millions, listPeak / 1024.0 / millions,
+        listResident / 1024.0 / millions);
+
+    poly->ReleaseGL();
+    context.doneCurrent();
+    return 0;
+}
