@@ -107,6 +107,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
 
     CreatePanes();
     CreateMenus();
+    // The window system picks the place; the size leaves the view 640 x 480 or more beside the panes.
+    resize(kInitialWidth, kInitialHeight);
 }
 
 CMainFrame::~CMainFrame() {

@@ -36,6 +36,10 @@ public:
     static constexpr int ID_HELP_WEBPAGE = 32775;
     static constexpr int ID_APP_ABOUT = 57664;
 
+    // Size of a new window in pixels, before a scene asks for its own.
+    static constexpr int kInitialWidth = 1024;
+    static constexpr int kInitialHeight = 720;
+
     // How long after the last move or resize of the window the size/move state ends, in ms.
     static constexpr int kSizeMoveSettleMs = 200;
 

@@ -7,6 +7,7 @@
 #include "ChildView.h"
 #include "CommandLine.h"
 #include "GLObjectPOLY.h"
+#include "HostServices.h"
 #include "MainFrame.h"
 #include "MessageBox.h"
 #include "PlatformServices.h"
@@ -72,6 +73,10 @@ bool COrbiscopeEXEApp::InitInstance(const std::vector<std::wstring>& tokens) {
 
     m_pMainWnd = new CMainFrame();
     CChildView* view = m_pMainWnd->View();
+    // Scene objects show progress in the title while they build their display lists.
+    host::SetWindowTitleAccess(
+        [frame = m_pMainWnd]() { return frame->GetWindowText(); },
+        [frame = m_pMainWnd](const std::wstring& title) { frame->SetWindowText(title); });
 
     // The view opens it once it has its context, after the window is shown.
     if (!state.startupFile.empty()) {
@@ -161,6 +166,7 @@ void COrbiscopeEXEApp::DestroyMainFrame() {
         m_idleTimer->stop();
         m_idleTimer = nullptr;  // owned by the frame
     }
+    host::SetWindowTitleAccess(nullptr, nullptr);
     delete m_pMainWnd;
     m_pMainWnd = nullptr;
 }

@@ -1,0 +1,118 @@
+// Start-up and shut-down of the application object: the command line reaching the window, the
+// first-argument warning, the GeForce title, the settings saved at exit, and continuous
+// rendering in a head-mounted-display mode.
+#include <QApplication>
+#include <QSignalSpy>
+
+#include "ChildView.h"
+#include "MainFrame.h"
+#include "ShellTestSupport.h"
+#include "ViewSettings.h"
+
+namespace {
+
+class AppGLTest : public ShellTest {
+protected:
+    bool Start(std::vector<std::wstring> args) {
+        args.insert(args.begin(), L"/opt/orbiscope/Orbiscope");
+        return theApp.InitInstance(args);
+    }
+};
+
+const std::wstring kWarningEnglish =
+    L"File association and drag&drop to Orbiscope's icon are forbidden.\n\nPlease drag&drop to application's "
+    L"window.\n\n";
+const std::wstring kWarningJapanese =
+    L"関連付けやアイコンにドラッグ＆ドロップはできません。\n\n作成したファイルを読み込むには、"
+    L"アプリケーションウィンドウにドラッグ＆ドロップを行ってください。";
+
+TEST_F(AppGLTest, CommandLineReachesTheWindow) {
+    const struct {
+        const char* name;
+        bool japanese;
+        std::vector<std::wstring> args;
+        std::wstring box;  // empty: no box
+        bool geForceTitle;
+    } rows[] = {
+        {"no arguments", false, {}, L"", false},
+        {"a path alone", false, {L"/data/pump.Orbiscope"}, kWarningEnglish, false},
+        {"a path alone, Japanese", true, {L"/data/pump.Orbiscope"}, kWarningJapanese, false},
+        {"geforce", false, {L"-GEFORCE"}, L"", true},
+        {"quadro after geforce", false, {L"-geforce", L"/quadro"}, L"", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetJapanese(row.japanese);
+        m_boxes->shown.clear();
+        ASSERT_TRUE(Start(row.args));
+        CMainFrame* frame = theApp.MainFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_TRUE(GetAppState().startupFile.empty());
+        if (row.box.empty()) {
+            EXPECT_TRUE(m_boxes->shown.empty());
+        } else {
+            ASSERT_EQ(m_boxes->shown.size(), 1u);
+            EXPECT_TRUE(m_boxes->shown[0].text == row.box);
+        }
+        EXPECT_EQ(GetAppState().geForceMode, row.geForceTitle);
+        // The first paint may already have shown the sample scene and its title.
+        const QString title = QString::fromStdWString(frame->GetWindowText());
+        EXPECT_EQ(title.endsWith(QStringLiteral(" - Orbiscope Version 20181018 ( GeForce mode )")) ||
+                      title == QStringLiteral("Orbiscope Version 20181018 ( GeForce mode )"),
+                  row.geForceTitle)
+            << title.toStdString();
+        EXPECT_EQ(title.count(QStringLiteral("GeForce")), row.geForceTitle ? 1 : 0) << title.toStdString();
+        theApp.DestroyMainFrame();
+    }
+}
+
+TEST_F(AppGLTest, StartUpFileOpensOnceTheViewHasItsContextAndKeepsTheGeForceTitle) {
+    const std::string scene = EmptyScene("pump.Orbiscope");
+    ASSERT_TRUE(Start({L"/OST", QString::fromStdString(scene).toStdWString(), L"/GEFORCE"}));
+    CMainFrame* frame = theApp.MainFrame();
+    EXPECT_TRUE(m_boxes->shown.empty());
+    EXPECT_TRUE(GetAppState().startupFile == QString::fromStdString(scene).toStdWString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->View()->FileRead(); }, 5000));
+    EXPECT_TRUE(frame->GetWindowText() == L"pump.Orbiscope - Orbiscope Version 20181018 ( GeForce mode )")
+        << QString::fromStdWString(frame->GetWindowText()).toStdString();
+    EXPECT_TRUE(frame->View()->GetFilePath() == QString::fromStdString(scene).toStdWString());
+}
+
+TEST_F(AppGLTest, ExitSavesTheViewSettings) {
+    ASSERT_TRUE(Start({}));
+    GetViewSettings().mouseOperation = 5;
+    EXPECT_EQ(theApp.ExitInstance(7), 7);
+    const wchar_t* stored = ReadRegistryString(GetRegistrySubKey().c_str(), L"MOUSE_OPERATION");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(std::wstring(stored) == L"5");
+    GetViewSettings() = ViewSettings();
+}
+
+TEST_F(AppGLTest, OculusModeRendersContinuouslyExceptWhileTheWindowMoves) {
+    ASSERT_TRUE(Start({L"-OCULUS"}));
+    CMainFrame* frame = theApp.MainFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QTest::qWait(CMainFrame::kSizeMoveSettleMs + 100);
+    CChildView* view = frame->View();
+    QSignalSpy frames(view, &QOpenGLWidget::frameSwapped);
+
+    QTest::qWait(400);
+    EXPECT_GE(frames.count(), 5) << "frames drawn while idle";
+
+    view->m_bMoving = 1;  // as while the window is dragged
+    QTest::qWait(100);
+    frames.clear();
+    QTest::qWait(400);
+    EXPECT_EQ(frames.count(), 0) << "frames drawn while moving";
+    view->m_bMoving = 0;
+    QTest::qWait(400);
+    EXPECT_GE(frames.count(), 5);
+
+    // Closing only asks; the idle handler closes the window after the next frame.
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(GetAppState().oculusCloseRequested);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, 3000));
+}
+
+}  // namespace
