@@ -407,3 +407,36 @@ TEST_F(SurfaceGLTest, AnimatedSurfaceIsAtItsPhase) {
         EXPECT_EQ(pol2->anim.frame, 12);
     }
 }
+
+// Polygons of three, four and five corners in one surface, in an order that switches
+// between them: each is drawn whole and nothing joins neighbouring polygons.
+TEST_F(SurfaceGLTest, MixedPolygonSizesAllDraw) {
+    PolyRecord rec;
+    rec.surfaceFlags = 0x6;
+    rec.color = SurfaceMesh::Rgb(0, 255, 255);
+    SetBox(rec, -1, -1, -1, 2, 2, 2);
+    auto corner = [&rec](float x, float y) { return rec.AddVertex(x, y, 0, 0, 0, 1); };
+    const int32_t t0 = corner(-0.9f, -0.9f), t1 = corner(-0.5f, -0.9f), t2 = corner(-0.9f, -0.5f);
+    const int32_t q0 = corner(-0.2f, -0.2f), q1 = corner(0.2f, -0.2f), q2 = corner(0.2f, 0.2f),
+                  q3 = corner(-0.2f, 0.2f);
+    const int32_t p0 = corner(0.5f, 0.5f), p1 = corner(0.9f, 0.5f), p2 = corner(0.9f, 0.8f),
+                  p3 = corner(0.7f, 0.9f), p4 = corner(0.5f, 0.8f);
+    const int32_t u0 = corner(0.5f, -0.9f), u1 = corner(0.9f, -0.9f), u2 = corner(0.9f, -0.5f);
+    rec.AddPolygon({t0, t1, t2});
+    rec.AddPolygon({q0, q1, q2, q3});
+    rec.AddPolygon({p0, p1, p2, p3, p4});
+    rec.AddPolygon({u0, u1, u2});
+    for (int version : {0, 2}) {
+        Clear();
+        const ObjectList objects = Load(version, {{"POLY", Both(rec)}}, CommonFields{});
+        DrawObject(*Only<CGLObjectPOLY>(objects), 0);
+        const QRgb cyan = qRgb(0, 255, 255), black = qRgb(0, 0, 0);
+        EXPECT_EQ(At(-0.8f, -0.8f), cyan) << version;
+        EXPECT_EQ(At(0, 0), cyan) << version;
+        EXPECT_EQ(At(0.7f, 0.7f), cyan) << version;
+        EXPECT_EQ(At(0.8f, -0.8f), cyan) << version;
+        EXPECT_EQ(At(-0.5f, 0.5f), black) << version;
+        EXPECT_EQ(At(0.35f, 0.0f), black) << version << ": nothing between the quad and the pentagon";
+        EXPECT_EQ(At(0.8f, 0.0f), black) << version << ": nothing between the pentagon and the last triangle";
+    }
+}
