@@ -3,6 +3,7 @@
 // into memory, in the same run, printed as ratios: against a plain read into heap memory and
 // against the same read the walker makes (into memory mapped with huge pages). The walker's
 // own work should cost no more than reading the file.
+// Also times one animation-cycle step that replaces many objects.
 //   build-dir/bench/parse_bench [records (default 100000)]
 #include <fcntl.h>
 #include <malloc.h>
@@ -96,6 +97,30 @@ double BestMs(int runs, F&& run) {
     return best;
 }
 
+// A cycle step from memory: n objects outside the cycle blocks, and each of two blocks
+// replacing n objects.
+double TimeCycleStep(const ScratchFolder& folder, int n) {
+    SceneWriter writer(2);
+    for (int i = 0; i < n; ++i) {
+        AddObject(writer, "LINE", WithId(n + i));
+    }
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        writer.BeginCycle();
+        for (int i = 0; i < n; ++i) {
+            AddObject(writer, "PNT ", WithId(i));
+        }
+        writer.EndCycle();
+    }
+    FakeSceneHost host;
+    if (host.Open(folder.Write("cycles.Orbiscope", writer)) != 1) {
+        std::fprintf(stderr, "parse failed\n");
+        std::exit(1);
+    }
+    const auto start = Clock::now();
+    host.Step(1);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 struct LoadTimes {
     double coldMs;  // the first load of the process: also pays for the pages of the objects' memory
     double warmMs;  // later loads reuse those pages (the freed heap is kept): best of 5
@@ -140,6 +165,8 @@ int main(int argc, char** argv) {
     const double readHugeMs = BestMs(5, [&] { sink += ReadIntoMemory(path, true); });
     const LoadTimes scene = TimeLoads(scenePath);
     const LoadTimes frames = TimeLoads(framesPath);
+    const int stepObjects = 20000;
+    const double stepMs = TimeCycleStep(folder, stepObjects);
 
     std::printf("scene: %.1f MB, %d records, %zu objects\n", info.st_size / 1e6, records, scene.objects);
     std::printf(
@@ -154,5 +181,6 @@ int main(int argc, char** argv) {
                 (frames.warmMs - readHugeMs) / readHugeMs);
     std::printf("ratio framing + objects (warm load - the same read) / the same read: %.2f\n",
                 (scene.warmMs - readHugeMs) / readHugeMs);
+    std::printf("cycle step replacing %d of %d objects: %.1f ms\n", stepObjects, 2 * stepObjects, stepMs);
     return sink == 0 ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -419,19 +420,40 @@ void SceneParser::CreateObjects(int64 begin, int64 end, int generation) {
     }
 }
 
-void SceneParser::ReplaceOlder(const CGLObject& added, int generation) {
-    // At generation 0 the list holds only objects of this load.
+size_t SceneParser::ObjectKeyHash::operator()(const ObjectKey& key) const {
+    return std::hash<std::wstring>()(key.tag) * 31u + std::hash<int>()(key.id);
+}
+
+void SceneParser::IndexOlderObjects(int generation) {
+    m_olderObjects.clear();
     if (generation <= 0) {
-        return;
+        return;  // the list holds only objects of this load
     }
-    std::vector<CGLObject*> doomed;
-    for (size_t i = m_objects.size(); i-- > 0;) {
-        CGLObject* object = m_objects[i];
-        if (object->id == added.id && object->generation < generation && object->tag == added.tag) {
-            doomed.push_back(object);
-            m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(i));
+    for (CGLObject* object : m_objects) {
+        if (object->generation < generation) {
+            m_olderObjects[ObjectKey{object->id, object->tag}].push_back(object);
         }
     }
+}
+
+void SceneParser::ReplaceOlder(const CGLObject& added, int generation) {
+    if (generation <= 0 || m_olderObjects.empty()) {
+        return;
+    }
+    const auto found = m_olderObjects.find(ObjectKey{added.id, added.tag});
+    if (found == m_olderObjects.end()) {
+        return;
+    }
+    std::vector<CGLObject*> doomed = std::move(found->second);
+    m_olderObjects.erase(found);
+    // Out of the list first, so that no destructor sees a dying object listed.
+    for (CGLObject* object : doomed) {
+        const auto listed = std::find(m_objects.begin(), m_objects.end(), object);
+        if (listed != m_objects.end()) {
+            m_objects.erase(listed);
+        }
+    }
+    std::reverse(doomed.begin(), doomed.end());
     DeleteObjects(m_view, doomed);
 }
 
@@ -519,6 +541,12 @@ int SceneParser::ParseScene(const wchar_t* path, int cycleIndex) {
     }
 
     SaveCarriedState(generation);
+    IndexOlderObjects(generation);
+    // The index must not outlive this walk, also when a record is refused.
+    struct IndexReset {
+        std::unordered_map<ObjectKey, std::vector<CGLObject*>, ObjectKeyHash>& index;
+        ~IndexReset() { index.clear(); }
+    } indexReset{m_olderObjects};
     if (m_cycleCount == 0) {
         CreateObjects(m_recordsStart, m_image.Size(), generation);
     } else {

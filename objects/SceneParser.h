@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "FileImage.h"
@@ -106,7 +107,10 @@ private:
     // Creates the objects of the records in [begin, end). Cycle blocks met on the way are
     // skipped whole.
     void CreateObjects(int64 begin, int64 end, int generation);
-    // Deletes the objects older than generation with the tag and id of added.
+    // Indexes the listed objects older than generation by tag and id, for ReplaceOlder.
+    void IndexOlderObjects(int generation);
+    // Deletes the objects older than generation with the tag and id of added, last listed
+    // first, and takes them out of the list before deleting them.
     void ReplaceOlder(const CGLObject& added, int generation);
     void SaveCarriedState(int generation);
     void RestoreCarriedState();
@@ -148,6 +152,19 @@ private:
     std::vector<CGLObject*> m_objects;
     std::vector<TreeItem> m_tree;
     bool m_hasTree = false;
+
+    // The objects of earlier loads by tag and id, each list in list order. Built before the
+    // objects of a later load are created, so that a replacement costs one hash lookup and one
+    // pass over the pointer list instead of a visit to every object.
+    struct ObjectKey {
+        int id;
+        std::wstring tag;
+        bool operator==(const ObjectKey& o) const { return id == o.id && tag == o.tag; }
+    };
+    struct ObjectKeyHash {
+        size_t operator()(const ObjectKey& key) const;
+    };
+    std::unordered_map<ObjectKey, std::vector<CGLObject*>, ObjectKeyHash> m_olderObjects;
 
     // Carried over one parse.
     std::vector<SavedButton> m_savedButtons;

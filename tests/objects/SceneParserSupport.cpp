@@ -271,6 +271,26 @@ std::vector<Seed> SceneSeeds() {
         seeds.emplace_back("hostile-record-past-block", s.Bytes());
     }
     {
+        std::vector<uint8_t> bytes = EveryKind(2).Bytes();
+        bytes.insert(bytes.end(), {1, 2, 3});  // fewer bytes than a record header
+        seeds.emplace_back("hostile-trailing-bytes", bytes);
+    }
+    {
+        ByteSink s = Raw();
+        s.Tag("CYC ").I32(0).I32(64).Tag("ABCD").I32(0);
+        seeds.emplace_back("hostile-cycle-past-end", s.Bytes());
+    }
+    {
+        SceneWriter writer(0);
+        writer.Record("LINE", std::vector<uint8_t>(100, 0));  // shorter than the common block
+        seeds.emplace_back("hostile-legacy-short-common", writer.Bytes());
+    }
+    {
+        ByteSink s = Raw();
+        s.Tag("TREE").I32(12).I32(1).I32(5).Raw("ab", 2).I32(0);  // the name runs past the payload
+        seeds.emplace_back("hostile-tree-name-past-payload", s.Bytes());
+    }
+    {
         ByteSink s = Raw();
         s.Tag("TREE").I32(8).I32(1).I32(-1);
         seeds.emplace_back("hostile-tree-negative-name", s.Bytes());

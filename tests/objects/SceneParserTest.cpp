@@ -114,6 +114,8 @@ TEST_P(SceneParserLayout, CycleStepReplacesByTagAndIdAndCarriesState) {
     AddObject(writer, "LINE", WithId(-1));
     AddObject(writer, "PNT ", WithId(4));
     AddObject(writer, "LINE", WithId(6));
+    AddObject(writer, "STR ", WithId(7));
+    AddObject(writer, "STR ", WithId(7));  // both go when a label of id 7 comes
     for (int cycle = 0; cycle < 3; ++cycle) {
         writer.BeginCycle();
         AddObject(writer, "BTN ", WithId(5));
@@ -121,6 +123,7 @@ TEST_P(SceneParserLayout, CycleStepReplacesByTagAndIdAndCarriesState) {
         if (cycle == 1) {
             AddObject(writer, "LINE", WithId(-1));  // id -1 replaces id -1 as well
             AddObject(writer, "LINE", WithId(4));   // the point of id 4 is another tag: it stays
+            AddObject(writer, "STR ", WithId(7));
         }
         writer.EndCycle();
     }
@@ -129,12 +132,12 @@ TEST_P(SceneParserLayout, CycleStepReplacesByTagAndIdAndCarriesState) {
     ASSERT_EQ(host.Open(folder.Write("cycles.Orbiscope", writer)), 1);
     EXPECT_EQ(host.parser.CycleCount(), 3);
     EXPECT_EQ(host.parser.CurrentCycle(), 0);
-    ASSERT_EQ(host.Tags(), (std::vector<std::wstring>{L"ENV ", L"FLD ", L"LINE", L"PNT", L"LINE", L"LOGO",
-                                                      L"BTN ", L"FLD "}));
+    ASSERT_EQ(host.Tags(), (std::vector<std::wstring>{L"ENV ", L"FLD ", L"LINE", L"PNT", L"LINE", L"STR ",
+                                                      L"STR ", L"LOGO", L"BTN ", L"FLD "}));
     const std::vector<CGLObject*> first = host.parser.Objects();
 
-    auto* button = dynamic_cast<CGLObjectBTN*>(first[6]);
-    auto* field = dynamic_cast<CGLObjectFLD*>(first[7]);
+    auto* button = dynamic_cast<CGLObjectBTN*>(first[8]);
+    auto* field = dynamic_cast<CGLObjectFLD*>(first[9]);
     ASSERT_TRUE(button && field);
     button->state = 0;
     button->pressed = 1;
@@ -145,14 +148,14 @@ TEST_P(SceneParserLayout, CycleStepReplacesByTagAndIdAndCarriesState) {
     ASSERT_EQ(host.Step(1), 1);
     const std::vector<CGLObject*> after = host.parser.Objects();
     ASSERT_EQ(host.Tags(), (std::vector<std::wstring>{L"ENV ", L"FLD ", L"PNT", L"LINE", L"LOGO", L"BTN ",
-                                                      L"FLD ", L"LINE", L"LINE"}));
-    EXPECT_EQ(Ids(after), (std::vector<int>{-1, 3, 4, 6, 9, 5, 2, -1, 4}));
+                                                      L"FLD ", L"LINE", L"LINE", L"STR "}));
+    EXPECT_EQ(Ids(after), (std::vector<int>{-1, 3, 4, 6, 9, 5, 2, -1, 4, 7}));
     // Objects that were not replaced are the same objects.
     EXPECT_EQ(after[0], first[0]);
     EXPECT_EQ(after[1], first[1]);
     EXPECT_EQ(after[2], first[3]);
     EXPECT_EQ(after[3], first[4]);
-    EXPECT_EQ(after[4], first[5]);
+    EXPECT_EQ(after[4], first[7]);
     for (size_t i = 5; i < after.size(); ++i) {
         EXPECT_EQ(after[i]->generation, 1) << i;
     }
@@ -169,7 +172,7 @@ TEST_P(SceneParserLayout, CycleStepReplacesByTagAndIdAndCarriesState) {
 
     // Back round to block 0: the objects of block 1 go, the rest stays.
     ASSERT_EQ(host.Step(0), 1);
-    EXPECT_EQ(Ids(host.parser.Objects()), (std::vector<int>{-1, 3, 4, 6, 9, -1, 4, 5, 2}));
+    EXPECT_EQ(Ids(host.parser.Objects()), (std::vector<int>{-1, 3, 4, 6, 9, -1, 4, 7, 5, 2}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, SceneParserLayout, ::testing::Values(0, 2),
