@@ -18,12 +18,9 @@
 #include <QUrl>
 
 #include "AppState.h"
+#include "GLFontManager.h"
 #include "GLObject.h"
 #include "MessageBox.h"
-#if __has_include("GLFontManager.h")
-#include "GLFontManager.h"
-#define ORBISCOPE_VIEW_HAS_FONT_MANAGER 1
-#endif
 #include "ViewFont.h"
 #include "VrFrameHooks.h"
 
@@ -48,9 +45,7 @@ CChildView::CChildView(QWidget* parent)
     m_dwButtonBarTick = VGLib::Timer::NowMs();
     const AppState& app = GetAppState();
     m_bRotateAboutModelCentre = app.oculus || app.openVR;
-#ifdef ORBISCOPE_VIEW_HAS_FONT_MANAGER
-    m_pFontManager = new CGLFontManager();
-#endif
+    m_pFontManager = std::make_unique<CGLFontManager>();
     StartTimers();
 }
 
@@ -64,10 +59,7 @@ CChildView::~CChildView() {
     }
     ClearObjects();
     ReleaseMouseOperations();
-#ifdef ORBISCOPE_VIEW_HAS_FONT_MANAGER
-    delete m_pFontManager;
-#endif
-    m_pFontManager = nullptr;
+    m_pFontManager.reset();
     if (m_glReady && context() && m_viewFontBuilt) {
         glDeleteLists(viewfont::kViewFontListBase, viewfont::kViewFontGlyphs);
     }
@@ -150,11 +142,9 @@ void CChildView::ReleaseContextResources() {
             object->ReleaseGL();
         }
     }
-#ifdef ORBISCOPE_VIEW_HAS_FONT_MANAGER
     if (m_pFontManager) {
         m_pFontManager->DeleteAll();
     }
-#endif
     if (m_viewFontBuilt) {
         glDeleteLists(viewfont::kViewFontListBase, viewfont::kViewFontGlyphs);
         m_viewFontBuilt = false;

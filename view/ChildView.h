@@ -66,7 +66,7 @@ public:
     int GetLoadGeneration() override { return m_nLoadGeneration; }
     int GetLabelDeclutter() override { return m_nLabelDeclutter; }
     std::vector<CGLObject*> GetObjects() override { return SceneObjects(); }
-    CGLFontManager* GetFontManager() override { return m_pFontManager; }
+    CGLFontManager* GetFontManager() override { return m_pFontManager.get(); }
     int GetPerspective() override { return m_bPerspective; }
     double GetViewSize() override { return m_dHalfSize; }
     ViewportRecord GetViewport() override { return m_viewport; }
@@ -155,6 +155,10 @@ public:
     // The cycle timer's step without its guards: next cycle block and generation.
     void StepCycle();
     bool TimersRunning() const;
+    bool IdleTimerRunning() const;
+    // The touch input's inertia timer: step runs every 5 ms (timer 309) until stopped.
+    void StartInertiaTimer(std::function<void()> step);
+    void StopInertiaTimer();
 
     // The embedded sample is tried once per process, on the first paint without a start-up
     // file; tests that draw their own scenes mark it as tried.
@@ -202,11 +206,15 @@ public:
     int ClientWidth() const;
     int ClientHeight() const;
 
+    // Frames requested so far (RenderFrame calls that were not dropped).
+    int FrameRequests() const { return m_frameRequests; }
+
 signals:
     // A scene was parsed for the first time (the frame refreshes its panes).
     void sceneLoaded();
 
 protected:
+    SceneParser& Parser() { return *m_parser; }
     // The scene objects in list order; the parser owns them.
     virtual const std::vector<CGLObject*>& SceneObjects() const { return m_parser->Objects(); }
 
@@ -271,12 +279,13 @@ private:
     bool m_bHasTree = false;
     int m_nButtonLayoutMode = 0;
     size_t m_nFieldCount = 0;
-    CGLFontManager* m_pFontManager = nullptr;  // owned
+    std::unique_ptr<CGLFontManager> m_pFontManager;
     bool m_bCtrlPause = false;
     bool m_bHasVolume = false;
 
     // Frame and paint guards, and the open waiting for the context.
     bool m_inFrame = false;
+    int m_frameRequests = 0;
     bool m_inPaint = false;
     bool m_loading = false;
     std::wstring m_pendingOpen;
@@ -286,6 +295,8 @@ private:
 
     QTimer* m_idleTimer = nullptr;
     QTimer* m_cycleTimer = nullptr;
+    QTimer* m_inertiaTimer = nullptr;
+    std::function<void()> m_inertiaStep;
     std::function<POINT()> m_cursorSource;
     std::function<bool()> m_visibleSource;
     std::function<void(const std::string&)> m_sceneErrorHandler;

@@ -11,6 +11,7 @@
 
 #include "AppState.h"
 #include "ChildView.h"
+#include "GLFontManager.h"
 #include "GLObjectBTN.h"
 #include "GLObjectENV.h"
 #include "GLObjectFLD.h"
@@ -19,10 +20,6 @@
 #include "MouseOperation.h"
 #include "ViewSettings.h"
 #include "ViewportMath.h"
-#if __has_include("GLFontManager.h")
-#include "GLFontManager.h"
-#define ORBISCOPE_VIEW_HAS_FONT_MANAGER 1
-#endif
 
 Q_DECLARE_LOGGING_CATEGORY(lcViewTrace)
 
@@ -134,15 +131,16 @@ bool CChildView::LoadFile(const std::wstring& path, int cycle) {
         return false;
     }
 
-#ifdef ORBISCOPE_VIEW_HAS_FONT_MANAGER
     MakeCurrent();
     m_pFontManager->DeleteAll();
     m_pFontManager->AddFont(L"WNDOPENGL", L"Arial", 90);
     ReleaseCurrent();
-#endif
 
     m_bHasTree = GetFileHeader()->version >= 2;
-    m_parser->SetHasTree(m_bHasTree);
+    // The parser carries the tree's check marks over a cycle step as object visibility. A
+    // tagged file without tree nodes has no check marks: carrying "none checked" over would
+    // hide every object of the next cycle block.
+    m_parser->SetHasTree(m_bHasTree && !m_parser->Tree().empty());
     const std::vector<CGLObject*>& objects = SceneObjects();
     if (firstRead) {
         if (m_frame) {

@@ -80,6 +80,7 @@ void CChildView::RenderFrame() {
     if (m_inFrame) {
         return;  // a handler running inside a frame asked for another one
     }
+    ++m_frameRequests;
     update();
 }
 

@@ -35,8 +35,29 @@ void CChildView::StopTimers() {
     }
 }
 
+void CChildView::StartInertiaTimer(std::function<void()> step) {
+    m_inertiaStep = std::move(step);
+    if (!m_inertiaTimer) {
+        m_inertiaTimer = new QTimer(this);
+        m_inertiaTimer->setTimerType(Qt::PreciseTimer);
+        connect(m_inertiaTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_INERTIA); });
+    }
+    m_inertiaTimer->start(5);
+}
+
+void CChildView::StopInertiaTimer() {
+    if (m_inertiaTimer) {
+        m_inertiaTimer->stop();
+    }
+    m_inertiaStep = nullptr;
+}
+
 bool CChildView::TimersRunning() const {
     return (m_idleTimer && m_idleTimer->isActive()) || (m_cycleTimer && m_cycleTimer->isActive());
+}
+
+bool CChildView::IdleTimerRunning() const {
+    return m_idleTimer && m_idleTimer->isActive();
 }
 
 bool CChildView::IsViewVisible() const {
@@ -65,6 +86,13 @@ void CChildView::OnTimer(int id) {
             if (IsViewVisible() && Cycle() >= 0 && !host::IsKeyDown(VK_LCONTROL) &&
                 !host::IsKeyDown(VK_RCONTROL)) {
                 StepCycle();
+            }
+            break;
+        case IDT_INERTIA:
+            if (m_inertiaStep) {
+                // A copy: the step may stop the timer, which drops the stored function.
+                const std::function<void()> step = m_inertiaStep;
+                step();
             }
             break;
         default:

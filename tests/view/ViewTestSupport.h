@@ -5,10 +5,12 @@
 #include <GL/gl.h>
 
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QResizeEvent>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,24 +65,11 @@ private:
     std::vector<DrawRecord>* m_log;
 };
 
-// A view drawing the test's own objects. It is never shown: frames are drawn with
-// grabFramebuffer(), which creates the context on first use.
-class ProbeView : public CChildView {
+// The real view, never shown: frames are drawn with grabFramebuffer(), which creates the
+// context on first use. A test may stand in for the scene parser.
+class TestView : public CChildView {
 public:
-    ProbeView() { ResizeClient(64, 64); }
-    ~ProbeView() override {
-        // The objects may own GL resources; delete them while the context is current.
-        MakeCurrent();
-        objects.clear();
-    }
-    template <class T, class... Args>
-    T* Add(Args&&... args) {
-        auto object = std::make_unique<T>(static_cast<IChildView*>(this), std::forward<Args>(args)...);
-        T* raw = object.get();
-        objects.push_back(std::move(object));
-        m_list.push_back(raw);
-        return raw;
-    }
+    TestView() { ResizeClient(64, 64); }
     QImage Frame() { return grabFramebuffer(); }
     // The framebuffer as the last paint left it, without drawing again.
     QImage LastFrame() {
@@ -100,6 +89,34 @@ public:
         resize(width, height);
         QResizeEvent event(size(), old);
         QCoreApplication::sendEvent(this, &event);
+    }
+    using CChildView::Parser;
+    // Delivers a drop straight to the handler (the application routes real drops only
+    // during a drag-and-drop session).
+    void Drop(QDropEvent* event) { dropEvent(event); }
+
+    // Replaces the scene parser when set.
+    std::function<int(const std::wstring& path, int cycle)> parse;
+    int ParseScene(const std::wstring& path, int cycle) override {
+        return parse ? parse(path, cycle) : CChildView::ParseScene(path, cycle);
+    }
+};
+
+// A view drawing the test's own objects instead of a parsed scene.
+class ProbeView : public TestView {
+public:
+    ~ProbeView() override {
+        // The objects may own GL resources; delete them while the context is current.
+        MakeCurrent();
+        objects.clear();
+    }
+    template <class T, class... Args>
+    T* Add(Args&&... args) {
+        auto object = std::make_unique<T>(static_cast<IChildView*>(this), std::forward<Args>(args)...);
+        T* raw = object.get();
+        objects.push_back(std::move(object));
+        m_list.push_back(raw);
+        return raw;
     }
 
     std::vector<std::unique_ptr<CGLObject>> objects;

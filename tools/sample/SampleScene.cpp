@@ -21,6 +21,11 @@ using scenewriter::SceneWriter;
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Surface switches: both faces filled and lit in the opaque pass; the wall also shows its
+// mesh lines, as a solver's grid.
+constexpr int32_t kLitFill = 0x2 | 0x4 | 0x800;
+constexpr int32_t kLitFillWithMesh = kLitFill | 0x80;
+
 // The wall below the sphere: the plane y = kWallY over x in [kWallX0, kWallX1], z in +-kWallZ.
 constexpr float kWallY = -1.3f;
 constexpr float kWallX0 = -3.0f;
@@ -36,13 +41,13 @@ struct FieldView {
 // Perspective on the left, from above at the top right, from the side at the bottom right.
 const FieldView kFields[kFieldCount] = {
     {u"Field 1: perspective",
-     {-7.0f, 6.0f, 11.0f, 0.8f, -0.3f, 0.0f, 0.0f, 1.0f, 0.0f},
+     {-6.0f, 5.0f, 9.5f, 0.8f, -0.5f, 0.0f, 0.0f, 1.0f, 0.0f},
      {0.0f, 0.0f, 0.62f, 1.0f}},
     {u"Field 2: from above",
-     {1.0f, 16.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f},
+     {1.0f, 14.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f},
      {0.62f, 0.5f, 1.0f, 1.0f}},
     {u"Field 3: from the side",
-     {1.0f, 0.0f, 16.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f},
+     {1.0f, 3.0f, 16.0f, 1.0f, -0.3f, 0.0f, 0.0f, 1.0f, 0.0f},
      {0.62f, 0.0f, 1.0f, 0.5f}},
 };
 
@@ -113,21 +118,24 @@ void AddFields(SceneWriter& writer) {
 
 // The unit sphere split into one surface per pressure band.
 void AddSphere(SceneWriter& writer, int32_t id, int32_t fieldId) {
-    constexpr int kLon = 36;
-    constexpr int kLat = 24;
+    constexpr int kLon = 48;
+    constexpr int kLat = 48;
     std::array<PolyRecord, kBands> bands;
     std::array<std::vector<int32_t>, kBands> vertexIds;  // per band: grid index -> vertex
     for (int b = 0; b < kBands; ++b) {
         bands[b].color = BandColor(b);
+        bands[b].surfaceFlags = kLitFill;
         std::fill(std::begin(bands[b].min), std::end(bands[b].min), -1.0f);
         std::fill(std::begin(bands[b].range), std::end(bands[b].range), 2.0f);
         vertexIds[b].assign((kLat + 1) * (kLon + 1), -1);
     }
+    // Rings around the flow axis: the pressure depends on x alone, so every ring lies in one
+    // band and the band edges come out as smooth circles.
     auto point = [](int i, int j, float p[3]) {
-        const double theta = kPi * i / kLat;  // from +y down
+        const double theta = kPi * i / kLat;  // from +x
         const double phi = 2.0 * kPi * j / kLon;
-        p[0] = static_cast<float>(std::sin(theta) * std::cos(phi));
-        p[1] = static_cast<float>(std::cos(theta));
+        p[0] = static_cast<float>(std::cos(theta));
+        p[1] = static_cast<float>(std::sin(theta) * std::cos(phi));
         p[2] = static_cast<float>(std::sin(theta) * std::sin(phi));
     };
     auto vertex = [&](int b, int i, int j) {
@@ -147,9 +155,9 @@ void AddSphere(SceneWriter& writer, int32_t id, int32_t fieldId) {
             point(i + 1, j + 1, d);
             const double cx = 0.5 * (c[0] + d[0]);
             const int b = BandOf(SpherePressureCoefficient(std::clamp(cx, -1.0, 1.0)), -1.25, 1.0);
-            // Counter-clockwise seen from outside.
+            // Counter-clockwise seen from outside, so that the lit side is the outer one.
             bands[b].AddPolygon(
-                {vertex(b, i, j), vertex(b, i, j + 1), vertex(b, i + 1, j + 1), vertex(b, i + 1, j)});
+                {vertex(b, i, j), vertex(b, i + 1, j), vertex(b, i + 1, j + 1), vertex(b, i, j + 1)});
         }
     }
     for (const PolyRecord& band : bands) {
@@ -161,12 +169,13 @@ void AddSphere(SceneWriter& writer, int32_t id, int32_t fieldId) {
 
 // The wall under the sphere, one surface per speed band.
 void AddWall(SceneWriter& writer, int32_t id, int32_t fieldId) {
-    constexpr int kNx = 64;
-    constexpr int kNz = 40;
+    constexpr int kNx = 48;
+    constexpr int kNz = 30;
     std::array<PolyRecord, kBands> bands;
     std::array<std::vector<int32_t>, kBands> vertexIds;
     for (int b = 0; b < kBands; ++b) {
         bands[b].color = BandColor(b);
+        bands[b].surfaceFlags = kLitFillWithMesh;
         bands[b].min[0] = kWallX0;
         bands[b].min[1] = kWallY;
         bands[b].min[2] = -kWallZ;

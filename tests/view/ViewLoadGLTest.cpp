@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "AppState.h"
+#include "GLObjectBTN.h"
+#include "GLObjectENV.h"
+#include "GLObjectFLD.h"
+#include "HostServices.h"
+#include "MessageBox.h"
+#include "SampleScene.h"
+#include "SceneRecordsENV.h"
+#include "SceneRecordsFLD.h"
+#include "SceneRecordsLIGH.h"
+#include "SurfaceRecords.h"
+#include "ViewTestSupport.h"
+#include "VirtualKeys.h"
+
+using namespace scenewriter;
+
+namespace {
+
+class ViewLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CChildView::SetSampleTried(true);
+        GetAppState().startupFile.clear();
+        GetAppState().openVR = false;
+        GetAppState().oculus = false;
+        ASSERT_TRUE(m_folder.isValid());
+    }
+    void TearDown() override {
+        host::SetKeyDown(nullptr);
+        GetAppState().openVR = false;
+    }
+    std::wstring Save(const SceneWriter& writer, const std::string& name) {
+        const std::string path = m_folder.filePath(QString::fromStdString(name)).toStdString();
+        EXPECT_TRUE(writer.Save(path));
+        return QString::fromStdString(path).toStdWString();
+    }
+    QTemporaryDir m_folder;
+};
+
+CommonFields Common(int id, int fieldId) {
+    CommonFields common;
+    common.id = id;
+    common.fieldId = fieldId;
+    return common;
+}
+
+// A square of half size h in the plane z = 0, facing +z, in one colour.
+PolyRecord Square(uint32_t color, float h) {
+    PolyRecord poly;
+    poly.color = color;
+    poly.surfaceFlags = 0x2 | 0x4 | 0x800;  // both faces filled, lit
+    std::fill(std::begin(poly.min), std::end(poly.min), -1.0f);
+    std::fill(std::begin(poly.range), std::end(poly.range), 2.0f);
+    const int a = poly.AddVertex(-h, -h, 0, 0, 0, 1);
+    const int b = poly.AddVertex(h, -h, 0, 0, 0, 1);
+    const int c = poly.AddVertex(h, h, 0, 0, 0, 1);
+    const int d = poly.AddVertex(-h, h, 0, 0, 0, 1);
+    poly.AddPolygon({a, b, c, d});
+    return poly;
+}
+
+// Environment (orthographic, blue background, 300 x 200), a light, field 1 and a red square.
+SceneWriter SquareScene(int version) {
+    SceneWriter writer(version);
+    EnvironmentRecord env;
+    env.perspective = 0;
+    env.aspectMode = 0;
+    env.halfSize = 1.0f;
+    env.windowSize = std::pair<int32_t, int32_t>{300, 200};
+    env.gradient = 0;
+    env.backgroundColor = SurfaceMesh::Rgb(0, 0, 200);
+    env.Write(writer, Common(-1, -1));
+    LightRecord().Write(writer, Common(30, -1));
+    FieldRecord().Write(writer, Common(1, 1));
+    const PolyRecord square = Square(SurfaceMesh::Rgb(255, 0, 0), 0.1f);
+    writer.Object("POLY", Common(5, 1), square.Tagged(), square.Legacy());
+    return writer;
+}
+
+bool Reddish(QRgb p) {
+    return qRed(p) > 120 && qGreen(p) < 60 && qBlue(p) < 60;
+}
+
+QRgb Centre(const QImage& image) {
+    return image.pixel(image.width() / 2, image.height() / 2);
+}
+
+}  // namespace
+
+TEST_F(ViewLoad, GeneratedSceneInBothLayoutsIsDrawn) {
+    for (int version : {2, 0}) {
+        SCOPED_TRACE(version);
+        TestView view;
+        FakeFrame frame;
+        view.SetFrame(&frame);
+        const std::wstring path =
+            Save(SquareScene(version), "square" + std::to_string(version) + ".Orbiscope");
+        view.OpenFile(path);
+        ASSERT_TRUE(view.FileRead());
+        EXPECT_EQ(view.GetLoadGeneration(), 1);
+        EXPECT_EQ(view.FieldCount(), 1u);
+        EXPECT_EQ(view.GetPerspective(), 0);
+        const QImage image = view.Frame();
+        EXPECT_TRUE(Reddish(Centre(image))) << std::hex << Centre(image);
+        EXPECT_EQ(image.pixel(2, 2), qRgb(0, 0, 200));
+        // The frame: "Loading..." during the parse, the old title back, then the file's title.
+        ASSERT_EQ(frame.titles.size(), 3u);
+        EXPECT_EQ(frame.titles[0], L"Loading...");
+        EXPECT_EQ(frame.titles[1], L"Orbiscope");
+        EXPECT_EQ(frame.titles[2], L"title of " + path);
+        EXPECT_EQ(frame.resizes, (std::vector<std::pair<int, int>>{{300, 200}}));
+        // A tagged file has an object tree: tree pane shown, scene buttons off (mode 1).
+        EXPECT_EQ(view.HasTree(), version >= 2);
+        EXPECT_EQ(view.ButtonLayoutMode(), version >= 2 ? 1 : 0);
+        EXPECT_EQ(frame.panes, std::vector<bool>{version >= 2});
+        EXPECT_EQ(frame.selected, version >= 2 ? std::vector<int>{1} : std::vector<int>{});
+    }
+}
+
+TEST_F(ViewLoad, OpenBeforeTheContextExistsWaitsForTheFirstPaint) {
+    CChildView view;
+    view.resize(64, 64);
+    view.OpenFile(Save(SquareScene(2), "early.Orbiscope"));
+    EXPECT_FALSE(view.FileRead());
+    const QImage image = view.grabFramebuffer();
+    EXPECT_TRUE(view.FileRead());
+    EXPECT_TRUE(Reddish(Centre(image)));
+}
+
+// A tagged file without a "TREE" record: its empty tree pane has no checks to carry over a
+// cycle step, so it must not hide the new block's objects.
+TEST_F(ViewLoad, CycledSceneStepsThroughItsBlocks) {
+    SceneWriter writer(2);
+    EnvironmentRecord env;
+    env.perspective = 0;
+    env.halfSize = 1.0f;
+    env.Write(writer, Common(-1, -1));
+    LightRecord().Write(writer, Common(30, -1));
+    FieldRecord().Write(writer, Common(1, 1));
+    const uint32_t colors[3] = {SurfaceMesh::Rgb(255, 0, 0), SurfaceMesh::Rgb(0, 255, 0),
+                                SurfaceMesh::Rgb(0, 0, 255)};
+    for (uint32_t color : colors) {
+        writer.BeginCycle();
+        const PolyRecord square = Square(color, 0.1f);
+        writer.Object("POLY", Common(5, 1), square.Tagged(), square.Legacy());
+        writer.EndCycle();
+    }
+    TestView view;
+    FakeFrame frame;
+    view.SetFrame(&frame);
+    view.OpenFile(Save(writer, "cycles.Orbiscope"));
+    ASSERT_EQ(view.CycleCount(), 3);
+    EXPECT_EQ(view.Cycle(), 0);
+    // A scene with cycles keeps the window size.
+    EXPECT_TRUE(frame.resizes.empty());
+
+    auto dominant = [&] {
+        const QRgb p = Centre(view.Frame());
+        if (qRed(p) > qGreen(p) && qRed(p) > qBlue(p))
+            return 0;
+        return qGreen(p) > qBlue(p) ? 1 : 2;
+    };
+    // The first step loads the cycle that the open has just loaded again.
+    std::vector<int> shown{dominant()};
+    for (int step = 0; step < 4; ++step) {
+        view.StepCycle();
+        shown.push_back(dominant());
+        EXPECT_EQ(view.GetLoadGeneration(), 2 + step);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 0, 1, 2, 0}));
+    // One surface at a time: each block's square replaced the one before.
+    EXPECT_EQ(view.GetObjects().size(), 4u);  // environment, light, field, square
+    EXPECT_EQ(frame.titles.size(), 3u);       // cycle steps leave the title alone
+}
+
+TEST_F(ViewLoad, CycleTimerHonoursVisibilityCtrlAndANestedLoad) {
+    SceneWriter writer(2);
+    FieldRecord().Write(writer, Common(1, 1));
+    for (int i = 0; i < 2; ++i) {
+        writer.BeginCycle();
+        const PolyRecord square = Square(SurfaceMesh::Rgb(255, 0, 0), 0.1f);
+        writer.Object("POLY", Common(5, 1), square.Tagged(), square.Legacy());
+        writer.EndCycle();
+    }
+    TestView view;
+    bool visible = false;
+    bool ctrl = false;
+    view.SetVisibleSource([&] { return visible; });
+    host::SetKeyDown([&](int key) { return ctrl && key == VK_RCONTROL; });
+    view.OpenFile(Save(writer, "timer.Orbiscope"));
+    ASSERT_EQ(view.GetLoadGeneration(), 1);
+
+    view.OnTimer(CChildView::IDT_CYCLE);  // hidden
+    EXPECT_EQ(view.GetLoadGeneration(), 1);
+    visible = true;
+    ctrl = true;
+    view.OnTimer(CChildView::IDT_CYCLE);  // Ctrl held
+    EXPECT_EQ(view.GetLoadGeneration(), 1);
+    ctrl = false;
+    // A timer arriving while a reload runs (a message box spins the event loop) is dropped.
+    int parses = 0;
+    int nested = -1;
+    view.parse = [&](const std::wstring& path, int cycle) {
+        ++parses;
+        if (parses == 1) {
+            view.OnTimer(CChildView::IDT_CYCLE);
+            nested = parses;
+        }
+        return view.Parser().ParseScene(path.c_str(), cycle);
+    };
+    view.OnTimer(CChildView::IDT_CYCLE);
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(parses, 1);
+    EXPECT_EQ(view.GetLoadGeneration(), 2);
+    EXPECT_EQ(view.Cycle(), 1);
+}
+
+TEST_F(ViewLoad, FailedOpenKeepsTheOldSceneAndAllowsARetry) {
+    TestView view;
+    FakeFrame frame;
+    view.SetFrame(&frame);
+    const std::wstring good = Save(SquareScene(2), "good.Orbiscope");
+    view.OpenFile(good);
+    ASSERT_TRUE(view.FileRead());
+    const size_t objects = view.GetObjects().size();
+
+    const std::wstring missing = QDir(m_folder.path()).filePath("later.Orbiscope").toStdWString();
+    view.OpenFile(missing);
+    EXPECT_EQ(view.GetFilePath(), good);
+    EXPECT_EQ(view.GetFileHeader()->version, 2);
+    EXPECT_TRUE(view.FileRead());
+    EXPECT_EQ(view.GetObjects().size(), objects);
+    EXPECT_FALSE(frame.tree.empty() && frame.treeClears > 1);  // the old tree was not emptied
+    EXPECT_EQ(frame.titles.back(), L"title of " + good);
+    EXPECT_TRUE(Reddish(Centre(view.Frame())));
+
+    // The file appears: the same path now opens.
+    SquareScene(2).Save(QString::fromStdWString(missing).toStdString());
+    view.OpenFile(missing);
+    EXPECT_EQ(view.GetFilePath(), missing);
+    EXPECT_EQ(view.GetLoadGeneration(), 1);
+    // Opening the shown file again does nothing.
+    int parses = 0;
+    view.parse = [&](const std::wstring&, int) { return ++parses, 1; };
+    view.OpenFile(missing);
+    EXPECT_EQ(parses, 0);
+}
+
+TEST_F(ViewLoad, RefusedFileIsReportedAndStopsTheTimers) {
+    TestView view;
+    std::string reported;
+    view.SetSceneErrorHandler([&](const std::string& message) { reported = message; });
+    view.parse = [](const std::wstring&, int) -> int { throw SceneFormatError("test"); };
+    EXPECT_TRUE(view.TimersRunning());
+    view.OpenFile(L"/nowhere/broken.Orbiscope");
+    EXPECT_EQ(reported, "File format is invalid!");
+    EXPECT_FALSE(view.TimersRunning());
+    view.parse = [](const std::wstring&, int) -> int { throw VersionMismatchError(); };
+    view.OpenFile(L"/nowhere/new.Orbiscope");
+    EXPECT_EQ(reported, "Version Missmatch !");
+}
+
+TEST_F(ViewLoad, FieldLinksControllersAndVisibility) {
+    SceneWriter writer(2);
+    FieldRecord().Write(writer, Common(3, 3));
+    FieldRecord().Write(writer, Common(3, 3));
+    for (int id : {1, 5, 7}) {
+        const PolyRecord square = Square(SurfaceMesh::Rgb(255, 0, 0), 0.05f * id);
+        writer.Object("POLY", Common(id, id == 7 ? 7 : 3), square.Tagged(), square.Legacy());
+    }
+    writer.Object("BTN ", Common(2, -1), ItemBlock(), ByteSink());
+    TestView view;
+    view.OpenFile(Save(writer, "links.Orbiscope"));
+    ASSERT_TRUE(view.FileRead());
+    std::vector<CGLObject*> objects = view.GetObjects();
+    std::vector<CGLObject*> fields;
+    for (CGLObject* o : objects) {
+        if (o->tag == L"FLD ")
+            fields.push_back(o);
+    }
+    ASSERT_EQ(fields.size(), 2u);
+    for (CGLObject* o : objects) {
+        if (o->tag != L"POLY")
+            continue;
+        // Field 3 twice: the first wins. Field 7 does not exist: no link.
+        EXPECT_EQ(o->field, o->fieldId == 3 ? fields[0] : nullptr) << o->id;
+    }
+    EXPECT_EQ(view.FieldCount(), 2u);
+    ASSERT_EQ(view.MouseOperations().size(), 2u);
+    EXPECT_NE(view.MouseOperations()[0], nullptr);
+
+    view.SetVisibleObjects({5, 1});
+    for (CGLObject* o : view.GetObjects()) {
+        const int expected = o->tag == L"BTN " || o->id == 1 || o->id == 5 ? 1 : 0;
+        EXPECT_EQ(o->visible, expected) << o->id;
+    }
+}
+
+TEST_F(ViewLoad, ButtonsDriveVisibilityAndTreeChecks) {
+    SceneWriter writer(2);
+    for (int id : {3, 4}) {
+        const PolyRecord square = Square(SurfaceMesh::Rgb(255, 0, 0), 0.1f);
+        writer.Object("POLY", Common(id, -1), square.Tagged(), square.Legacy());
+        writer.Object("BTN ", Common(id, -1), ItemBlock(), ByteSink());
+    }
+    TestView view;
+    FakeFrame frame;
+    view.SetFrame(&frame);
+    view.OpenFile(Save(writer, "buttons.Orbiscope"));
+    std::vector<CGLObject*> objects = view.GetObjects();
+    for (CGLObject* o : objects) {
+        if (auto* button = dynamic_cast<CGLObjectBTN*>(o); button && button->id == 3) {
+            button->state = 0;
+        }
+    }
+    view.SyncButtonsToTree();
+    for (CGLObject* o : objects) {
+        const int expected = o->tag == L"BTN " || o->id == 4 ? 1 : 0;
+        EXPECT_EQ(o->visible, expected);
+    }
+    EXPECT_EQ(frame.checked, std::vector<int>{4});
+}
+
+TEST_F(ViewLoad, WindowSizeFromTheSceneStaysOnTheScreen) {
+    SceneWriter writer(2);
+    EnvironmentRecord env;
+    env.windowSize = std::pair<int32_t, int32_t>{20000, -5};
+    env.Write(writer, Common(-1, -1));
+    TestView view;
+    FakeFrame frame;
+    view.SetFrame(&frame);
+    view.OpenFile(Save(writer, "huge.Orbiscope"));
+    ASSERT_EQ(frame.resizes.size(), 1u);
+    EXPECT_LE(frame.resizes[0].first, 1280);
+    EXPECT_GT(frame.resizes[0].first, 100);
+    EXPECT_EQ(frame.resizes[0].second, 1);
+}
+
+TEST_F(ViewLoad, DroppingFilesOpensOnlyTheFirst) {
+    TestView view;
+    std::vector<std::wstring> opened;
+    view.parse = [&](const std::wstring& path, int) {
+        opened.push_back(path);
+        return 1;
+    };
+    const QString first = m_folder.filePath("first.Orbiscope");
+    const QString second = m_folder.filePath("second.Orbiscope");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    view.Drop(&drop);
+    EXPECT_EQ(opened, std::vector<std::wstring>{first.toStdWString()});
+    view.Drop(&drop);  // the shown file again: nothing
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(ViewLoad, SampleSceneOpensFromAPrivateFolderOnTheFirstPaint) {
+    CChildView::SetSampleTried(false);
+    TestView view;  // its first paint happens here
+    view.ResizeClient(480, 320);
+    const QImage image = view.Frame();
+    ASSERT_TRUE(view.FileRead());
+    EXPECT_EQ(view.FieldCount(), static_cast<size_t>(sample::kFieldCount));
+    EXPECT_TRUE(view.HasTree());
+    // Written into a folder of its own, opened and deleted with the folder.
+    const QFileInfo path(QString::fromStdWString(view.GetFilePath()));
+    EXPECT_FALSE(path.exists());
+    EXPECT_FALSE(path.dir().exists());
+    EXPECT_NE(path.dir().absolutePath(), QDir::temp().absolutePath());
+    // Coloured surfaces over the gradient: many distinct colours, strongly saturated ones.
+    int saturated = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            const QColor c(image.pixel(x, y));
+            saturated += c.hsvSaturation() > 150 && c.value() > 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(saturated, 200);
+
+    // Only once per process.
+    TestView second;
+    second.Frame();
+    EXPECT_FALSE(second.FileRead());
+}
+
+TEST_F(ViewLoad, StartupFileSuppressesTheSample) {
+    CChildView::SetSampleTried(false);
+    GetAppState().startupFile = L"/some/scene.Orbiscope";
+    TestView view;
+    view.Frame();
+    EXPECT_FALSE(view.FileRead());
+    GetAppState().startupFile.clear();
+    CChildView::SetSampleTried(true);
+}
