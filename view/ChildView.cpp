@@ -21,6 +21,7 @@
 #include "GLFontManager.h"
 #include "GLObject.h"
 #include "MessageBox.h"
+#include "SurfaceFormat.h"
 #include "ViewFont.h"
 #include "VrFrameHooks.h"
 
@@ -35,10 +36,13 @@ constexpr const char16_t* kDropHint = u"Please Drag and Drop an *.Orbiscope File
 
 CChildView::CChildView(QWidget* parent)
     : QOpenGLWidget(parent),
+      m_wnd(this),
       m_parser(std::make_unique<SceneParser>(static_cast<IChildView&>(*this),
                                              static_cast<ISceneParserHost&>(*this))),
       m_desktopHooks(std::make_unique<IVrFrameHooks>()) {
     m_vr = m_desktopHooks.get();
+    // The program's one surface format, also when no default was installed.
+    setFormat(platform::SceneSurfaceFormat());
     // The scene has no alpha channel; the window shows the colour channels only.
     setTextureFormat(GL_RGB8);
     setAcceptDrops(true);
@@ -67,6 +71,7 @@ CChildView::~CChildView() {
     if (m_glReady && context()) {
         doneCurrent();
     }
+    m_pDC.reset();
     m_bContextCurrent = false;
 }
 
@@ -128,9 +133,18 @@ void CChildView::initializeGL() {
     }
     m_glReady = true;
     m_bContextCurrent = true;
+    if (!m_pDC) {
+        m_pDC = std::make_unique<CClientDC>(&m_wnd);
+    }
+    SetButtonLayoutMode(m_nButtonLayoutMode);
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &CChildView::ReleaseContextResources,
             Qt::DirectConnection);
     RebuildFonts();
+    // A context made again (the widget moved to another window) needs the scene's fonts again.
+    CGLFontManager& fonts = *m_pFontManager;
+    if (fonts.GetFontCount() > 0) {
+        fonts.AddFont(fonts.fontNames[0].c_str(), fonts.fontFaces[0].c_str(), fonts.fontPointSizes[0]);
+    }
 }
 
 void CChildView::ReleaseContextResources() {
@@ -173,6 +187,9 @@ void CChildView::paintEvent(QPaintEvent* event) {
 
 void CChildView::resizeGL(int, int) {
     qCDebug(lcViewTrace) << "CChildView::OnSize()";
+    if (m_pDC) {
+        m_pDC->Resize();
+    }
     RebuildFonts();
 }
 

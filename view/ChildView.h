@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceContext.h"
 #include "IChildView.h"
 #include "IEnvironmentTarget.h"
 #include "SceneParser.h"
@@ -235,12 +236,16 @@ private:
     void ReleaseContextResources();
     void ReportContextFailure(const QString& why);
     void ReportSceneError(const std::string& message);
+    // Runs work now, or once the paint being drawn has finished.
+    void AfterPaint(std::function<void()> work);
     void LinkFields();
     void CreateMouseOperations();
     void ReleaseMouseOperations();
     bool IsViewVisible() const;
     POINT CursorInClient() const;
 
+    CWnd m_wnd;
+    std::unique_ptr<CClientDC> m_pDC;  // the client area's device context, made with the context
     std::unique_ptr<SceneParser> m_parser;
     IViewFrame* m_frame = nullptr;
     IVrFrameHooks* m_vr = nullptr;

@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 
 #include "AppState.h"
@@ -161,10 +162,16 @@ bool CChildView::LoadFile(const std::wstring& path, int cycle) {
             SetButtonLayoutMode(0);
         }
         const AppState& app = GetAppState();
-        if (m_frame) {
-            m_frame->ShowPanes(m_bHasTree && !app.oculus && !app.openVR);
-        }
-        ApplyEnvWindowSize();
+        const bool showPanes = m_bHasTree && !app.oculus && !app.openVR;
+        // Showing panes and resizing the frame lay the window out again, which resizes this
+        // widget and its framebuffer: not while a paint (the first one opens the sample) is
+        // drawing into it.
+        AfterPaint([this, showPanes] {
+            if (m_frame) {
+                m_frame->ShowPanes(showPanes);
+            }
+            ApplyEnvWindowSize();
+        });
     }
     LinkFields();
     m_nFieldCount = static_cast<size_t>(
@@ -191,6 +198,14 @@ int CChildView::ParseScene(const std::wstring& path, int cycleIndex) {
 
 void CChildView::ClearObjects() {
     m_parser->ClearObjects();
+}
+
+void CChildView::AfterPaint(std::function<void()> work) {
+    if (m_inPaint) {
+        QTimer::singleShot(0, this, std::move(work));
+    } else {
+        work();
+    }
 }
 
 void CChildView::ReportSceneError(const std::string& message) {

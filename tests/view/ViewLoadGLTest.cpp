@@ -4,6 +4,8 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -13,6 +15,7 @@
 #include "GLObjectFLD.h"
 #include "HostServices.h"
 #include "MessageBox.h"
+#include "ObjectFactory.h"
 #include "SampleScene.h"
 #include "SceneRecordsENV.h"
 #include "SceneRecordsFLD.h"
@@ -400,4 +403,67 @@ TEST_F(ViewLoad, StartupFileSuppressesTheSample) {
     EXPECT_FALSE(view.FileRead());
     GetAppState().startupFile.clear();
     CChildView::SetSampleTried(true);
+}
+
+namespace {
+
+// A scene object that owns a display list and notes, when it is destroyed, whether the
+// view's context was current and its list still alive. Made from "VOLR" records.
+struct Witness {
+    QOpenGLContext* drawnWith = nullptr;
+    QOpenGLContext* destroyedWith = nullptr;
+    bool listAliveAtDestruction = false;
+};
+Witness g_witness;
+
+class ContextWitness : public CGLObject {
+public:
+    explicit ContextWitness(IChildView* owner) : CGLObject(L"VOLR", owner) {}
+    ~ContextWitness() override {
+        g_witness.destroyedWith = QOpenGLContext::currentContext();
+        g_witness.listAliveAtDestruction = m_list != 0 && glIsList(m_list);
+        if (m_list) {
+            glDeleteLists(m_list, 1);
+        }
+    }
+    void ReadData(int64&, const FileImage&, int) override {}
+    int OnLButtonDown(POINT) override { return 0; }
+    int OnLButtonUp(POINT) override { return 0; }
+    void Draw(POINT, const ViewportRecord*, int) override {
+        if (!m_list) {
+            g_witness.drawnWith = QOpenGLContext::currentContext();
+            m_list = glGenLists(1);
+            glNewList(m_list, GL_COMPILE);
+            glEndList();
+        }
+    }
+
+private:
+    GLuint m_list = 0;
+};
+
+}  // namespace
+
+TEST_F(ViewLoad, ObjectsAreDeletedWithTheViewsContextCurrent) {
+    ObjectFactory::RegisterVolumeObject(
+        [](IChildView* owner) { return std::make_unique<ContextWitness>(owner); },
+        [](IChildView*) { return true; });
+    SceneWriter writer(2);
+    writer.Record("VOLR", std::vector<uint8_t>{0, 0, 0, 0});
+    {
+        TestView view;
+        view.OpenFile(Save(writer, "witness.Orbiscope"));
+        ASSERT_TRUE(view.HasVolume());
+        view.Frame();
+        ASSERT_EQ(g_witness.drawnWith, view.context());
+        // Something else holds the thread's context when the window goes.
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext other;
+        ASSERT_TRUE(other.create());
+        ASSERT_TRUE(other.makeCurrent(&surface));
+    }
+    ObjectFactory::RegisterVolumeObject(nullptr, nullptr);
+    EXPECT_EQ(g_witness.destroyedWith, g_witness.drawnWith);
+    EXPECT_TRUE(g_witness.listAliveAtDestruction);
 }

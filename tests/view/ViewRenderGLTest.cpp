@@ -12,6 +12,7 @@
 #include "Matrix4.h"
 #include "MessageBox.h"
 #include "ViewTestSupport.h"
+#include "VrFrameHooks.h"
 
 namespace {
 
@@ -390,4 +391,46 @@ TEST_F(ViewRender, AContextThatCannotDrawTheSceneIsReported) {
     EXPECT_FALSE(view.ContextReady());
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].text.find(L"OpenGL"), std::wstring::npos);
+}
+
+namespace {
+
+// An OpenVR output without spectator that records the view's calls.
+class RecordingVrHooks : public IVrFrameHooks {
+public:
+    bool IsOpenVR() const override { return true; }
+    void BeginFrame() override { calls.push_back("begin"); }
+    void ControllerStep() override { calls.push_back("controllers"); }
+    void StartPass(int pass) override { calls.push_back("start " + std::to_string(pass)); }
+    void EndPass(int pass) override { calls.push_back("end " + std::to_string(pass)); }
+    void LoadProjection(int pass, int, const ViewportRecord&) override { passes.push_back(pass); }
+    void ClipPlanesOn() override { calls.push_back("clip"); }
+    void DrawOverlays() override { calls.push_back("overlays"); }
+    std::vector<std::string> calls;
+    std::vector<int> passes;
+};
+
+}  // namespace
+
+TEST_F(ViewRender, OpenVRFrameDrawsBothEyePassesInOrder) {
+    ProbeView view;
+    RecordingVrHooks vr;
+    view.SetVrHooks(&vr);
+    std::vector<int> drawnInPass;
+    view.Add<RecordingProbe>("probe", nullptr)->onDraw = [&](int transparentPass) {
+        if (transparentPass == 0) {
+            drawnInPass.push_back(GetAppState().vrPass);
+        }
+    };
+    view.Frame();
+    view.SetVrHooks(nullptr);
+    const std::vector<std::string> expected = {"begin", "controllers", "start 0", "clip",     "overlays",
+                                               "end 0", "start 1",     "clip",    "overlays", "end 1"};
+    EXPECT_EQ(vr.calls, expected);
+    EXPECT_EQ(drawnInPass, (std::vector<int>{0, 1}));
+    EXPECT_EQ(GetAppState().vrPass, -1);
+    // Every viewport of a pass asks the output for that pass's projection.
+    ASSERT_FALSE(vr.passes.empty());
+    EXPECT_EQ(vr.passes.front(), 0);
+    EXPECT_EQ(vr.passes.back(), 1);
 }
