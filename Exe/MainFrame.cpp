@@ -141,13 +141,26 @@ void CMainFrame::ResizeToClient(int width, int height) {
         width = theApp.m_nWidth;
         height = theApp.m_nHeight * (GetAppState().camera ? 2 : 1);
     }
+    m_wantedViewSize = QSize(width, height);
+    // The view asks while it loads a scene, which may be inside its own paint; an OpenGL widget
+    // resized within its paint keeps showing a framebuffer of the old size. The resize is
+    // therefore made when the event loop next runs; a later request replaces an earlier one.
+    if (!m_resizePending) {
+        m_resizePending = true;
+        QMetaObject::invokeMethod(this, &CMainFrame::ApplyWantedViewSize, Qt::QueuedConnection);
+    }
+}
+
+void CMainFrame::ApplyWantedViewSize() {
+    m_resizePending = false;
     // Bring the view's geometry up to date with pane changes made just before.
     if (layout() != nullptr) {
         layout()->activate();
     }
     const QSize frame = size();
     const QSize view = m_view->size();
-    resize(frame.width() - view.width() + width, frame.height() - view.height() + height);
+    resize(frame.width() - view.width() + m_wantedViewSize.width(),
+           frame.height() - view.height() + m_wantedViewSize.height());
 }
 
 void CMainFrame::ShowPanes(bool show) {

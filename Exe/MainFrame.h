@@ -57,7 +57,8 @@ public:
     void SetWindowText(const std::wstring& text) override;
     std::wstring BuildWindowTitle(const std::wstring& path) override { return WindowTitleFor(path); }
     // Sizes the window so that the view gets exactly width x height pixels; in OpenVR mode the
-    // "-WIDTH" x "-HEIGHT" size (height doubled with the spectator pass) instead.
+    // "-WIDTH" x "-HEIGHT" size (height doubled with the spectator pass) instead. The window
+    // changes once the event loop runs again.
     void ResizeToClient(int width, int height) override;
     void ShowPanes(bool show) override;
     void TreeDeleteAllItems() override;
@@ -115,6 +116,7 @@ private:
     QAction* AddCommand(class QMenu* menu, int id, const char* english, const char* japanese,
                         void (CMainFrame::*handler)());
     void WriteHelpSet(const std::vector<HelpFile>& files);
+    void ApplyWantedViewSize();
     void EnterSizeMove(bool sizing, bool moving);
     void ExitSizeMove();
 
@@ -126,4 +128,6 @@ private:
     QTimer* m_sizeMoveSettle = nullptr;
     std::map<int, QAction*> m_actions;
     bool m_destroying = false;
+    QSize m_wantedViewSize;
+    bool m_resizePending = false;
 };

@@ -29,6 +29,9 @@ const wchar_t kFirstArgumentWarningJapanese[] =
     L"関連付けやアイコンにドラッグ＆ドロップはできません。\n\n作成したファイルを読み込むには、"
     L"アプリケーションウィンドウにドラッグ＆ドロップを行ってください。";
 
+// Exit status after a scene file was refused ("File format is invalid!", "Version Missmatch !").
+constexpr int kRefusedSceneExitCode = 1;
+
 const wchar_t kGeForceSuffix[] = L" ( GeForce mode )";
 
 }  // namespace
@@ -73,6 +76,16 @@ bool COrbiscopeEXEApp::InitInstance(const std::vector<std::wstring>& tokens) {
 
     m_pMainWnd = new CMainFrame();
     CChildView* view = m_pMainWnd->View();
+    // A scene the program refuses ends it with an error status once its message is read. The
+    // first scene may be read while the window is first shown, before the event loop runs, so
+    // the end is queued for the loop rather than asked of it now; the loop's end saves the
+    // settings.
+    view->SetSceneErrorHandler([](const std::string& message) {
+        platform::ShowMessageBox(QString::fromStdString(message).toStdWString(), MB_OK | MB_ICONERROR);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(kRefusedSceneExitCode); },
+            Qt::QueuedConnection);
+    });
     // Scene objects show progress in the title while they build their display lists.
     host::SetWindowTitleAccess(
         [frame = m_pMainWnd]() { return frame->GetWindowText(); },

@@ -1,0 +1,434 @@
+// The real Orbiscope program, started as users start it, on an X server of the test's own (so
+// that windows of other tests never cover it): a scene named on the command line is shown, the
+// help is written and opened in the interface language, a refused scene ends the program with
+// an error status after its message, and a bare path brings the warning.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "SceneRecordsENV.h"
+#include "SceneRecordsFLD.h"
+#include "SceneRecordsLIGH.h"
+#include "SceneWriter.h"
+#include "SurfaceRecords.h"
+
+namespace {
+
+using namespace scenewriter;
+
+const QString kExe = QStringLiteral(ORBISCOPE_EXE_PATH);
+
+// An Xvfb server that picks a free display number itself.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+        QByteArray out;
+        for (int i = 0; i < 100 && !out.contains('\n'); ++i) {
+            m_server.waitForReadyRead(100);
+            out += m_server.readAllStandardOutput();
+        }
+        if (!out.contains('\n')) {
+            return;
+        }
+        // The server may still be getting ready right after it named its display.
+        const QByteArray name = ":" + out.trimmed();
+        for (int attempt = 0; attempt < 50 && m_name.isEmpty(); ++attempt) {
+            xcb_connection_t* probe = xcb_connect(name.constData(), nullptr);
+            if (xcb_connection_has_error(probe) == 0) {
+                m_name = QString::fromLatin1(name);
+            } else {
+                QTest::qWait(100);
+            }
+            xcb_disconnect(probe);
+        }
+    }
+    ~PrivateDisplay() {
+        m_server.terminate();
+        m_server.waitForFinished(5000);
+    }
+    const QString& Name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// Reads window titles and pixels of a display.
+class DisplayReader {
+public:
+    explicit DisplayReader(const QString& display) {
+        m_connection = xcb_connect(display.toLatin1().constData(), nullptr);
+        if (xcb_connection_has_error(m_connection) == 0) {
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+            m_netWmName = Atom("_NET_WM_NAME");
+            m_utf8 = Atom("UTF8_STRING");
+        }
+    }
+    ~DisplayReader() { xcb_disconnect(m_connection); }
+    bool Ok() const { return m_root != 0; }
+
+    // The top-level window whose title satisfies match.
+    template <typename Match>
+    std::optional<xcb_window_t> FindWindow(Match match, QStringList* titles = nullptr) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr), &free);
+        if (!tree) {
+            return std::nullopt;
+        }
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            const QString title = Title(children[i]);
+            if (titles != nullptr && !title.isEmpty()) {
+                titles->append(title);
+            }
+            if (match(title)) {
+                return children[i];
+            }
+        }
+        return std::nullopt;
+    }
+
+    QImage Grab(xcb_window_t window) {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> geometry(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr), &free);
+        if (!geometry) {
+            return {};
+        }
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&free)> image(
+            xcb_get_image_reply(m_connection,
+                                xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                              geometry->width, geometry->height, ~0u),
+                                nullptr),
+            &free);
+        if (!image || image->depth != 24 ||
+            xcb_get_image_data_length(image.get()) < geometry->width * geometry->height * 4) {
+            return {};
+        }
+        // 24-bit depth comes as 32 bits per pixel, blue in the lowest byte: QImage's RGB32.
+        return QImage(xcb_get_image_data(image.get()), geometry->width, geometry->height, geometry->width * 4,
+                      QImage::Format_RGB32)
+            .copy();
+    }
+
+private:
+    xcb_atom_t Atom(const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, strlen(name), name),
+                                  nullptr),
+            &free);
+        return reply ? reply->atom : 0;
+    }
+    QString Title(xcb_window_t window) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+            xcb_get_property_reply(m_connection,
+                                   xcb_get_property(m_connection, 0, window, m_netWmName, m_utf8, 0, 1024),
+                                   nullptr),
+            &free);
+        if (!reply) {
+            return {};
+        }
+        return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                 xcb_get_property_value_length(reply.get()));
+    }
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_netWmName = 0;
+    xcb_atom_t m_utf8 = 0;
+};
+
+class EndToEndGLTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QFileInfo(kExe).isExecutable()) << kExe.toStdString();
+        ASSERT_TRUE(m_folder.isValid());
+        ASSERT_FALSE(m_display.Name().isEmpty()) << "Xvfb did not start";
+        // A browser that only notes what it was asked to open.
+        QDir(m_folder.path()).mkdir(QStringLiteral("bin"));
+        QDir(m_folder.path()).mkdir(QStringLiteral("tmp"));
+        QFile opener(m_folder.filePath(QStringLiteral("bin/xdg-open")));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$ORBISCOPE_TEST_OPENED\"\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QProcessEnvironment Environment(const QString& locale = QStringLiteral("C")) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display.Name());
+        env.remove(QStringLiteral("XAUTHORITY"));
+        env.insert(QStringLiteral("PATH"), m_folder.filePath(QStringLiteral("bin")) + QLatin1Char(':') +
+                                               env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("ORBISCOPE_TEST_OPENED"), OpenedLog());
+        env.insert(QStringLiteral("ORBISCOPE_MESSAGE_BOXES"), QStringLiteral("stderr"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("TMPDIR"), m_folder.filePath(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
+    QString OpenedLog() const { return m_folder.filePath(QStringLiteral("opened.txt")); }
+    QStringList Opened() const {
+        QFile log(OpenedLog());
+        if (!log.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    void Start(QProcess& program, const QStringList& args, const QProcessEnvironment& env,
+               const QString& exe = kExe) {
+        program.setProcessEnvironment(env);
+        program.start(exe, args);
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+    static QString Errors(QProcess& program) { return QString::fromUtf8(program.readAllStandardError()); }
+
+    std::string WriteScene(const char* name, const SceneWriter& writer) {
+        const std::string path = m_folder.filePath(QString::fromLatin1(name)).toStdString();
+        EXPECT_TRUE(writer.Save(path));
+        return path;
+    }
+
+    QTemporaryDir m_folder;
+    PrivateDisplay m_display;
+};
+
+CommonFields Common(int32_t id, int32_t fieldId) {
+    CommonFields common;
+    common.id = id;
+    common.fieldId = fieldId;
+    return common;
+}
+
+// A red square facing the camera on a dark blue background, in a 400 x 300 view.
+SceneWriter RedSquareScene(int32_t version) {
+    SceneWriter writer(version);
+    EnvironmentRecord env;
+    env.perspective = 0;
+    env.halfSize = 1.0f;
+    env.windowSize = std::pair<int32_t, int32_t>{400, 300};
+    env.gradient = 0;
+    env.backgroundColor = SurfaceMesh::Rgb(0, 0, 90);
+    env.Write(writer, Common(-1, -1));
+    LightRecord().Write(writer, Common(2, -1));
+    FieldRecord field;
+    field.camera = std::array<float, 9>{0, 0, 5, 0, 0, 0, 0, 1, 0};
+    field.viewport = std::array<float, 4>{0, 0, 1, 1};
+    field.Write(writer, Common(1, 1));
+    PolyRecord square;
+    square.color = SurfaceMesh::Rgb(230, 20, 20);
+    square.surfaceFlags = 0x2 | 0x4 | 0x800;  // lit, filled
+    square.min[0] = square.min[1] = -0.6f;
+    square.range[0] = square.range[1] = 1.2f;
+    const int32_t a = square.AddVertex(-0.6f, -0.6f, 0, 0, 0, 1);
+    const int32_t b = square.AddVertex(0.6f, -0.6f, 0, 0, 0, 1);
+    const int32_t c = square.AddVertex(0.6f, 0.6f, 0, 0, 0, 1);
+    const int32_t d = square.AddVertex(-0.6f, 0.6f, 0, 0, 0, 1);
+    square.AddPolygon({a, b, c});
+    square.AddPolygon({a, c, d});
+    writer.Object("POLY", Common(3, 1), square.Tagged(), square.Legacy());
+    return writer;
+}
+
+constexpr int kViewArea = 400 * 300;
+
+bool IsSceneRed(QRgb p) {
+    return qRed(p) > 120 && qRed(p) > 2 * qGreen(p) && qRed(p) > 2 * qBlue(p);
+}
+bool IsBackgroundBlue(QRgb p) {
+    return qBlue(p) > 60 && qRed(p) < 30 && qGreen(p) < 30;
+}
+
+TEST_F(EndToEndGLTest, StartUpFileIsShownWithItsTitleAndPixels) {
+    for (int version : {0, 2}) {
+        SCOPED_TRACE(version);
+        const std::string scene =
+            WriteScene(version == 0 ? "square-v0.Orbiscope" : "square-v2.Orbiscope", RedSquareScene(version));
+        const QString expectedTitle = QFileInfo(QString::fromStdString(scene)).fileName() +
+                                      QStringLiteral(" - Orbiscope Version 20181018");
+        QProcess program;
+        Start(program, {QStringLiteral("-OST"), QString::fromStdString(scene)}, Environment());
+        DisplayReader display(m_display.Name());
+        ASSERT_TRUE(display.Ok());
+
+        std::optional<xcb_window_t> window;
+        QStringList titles;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                titles.clear();
+                window = display.FindWindow([&](const QString& t) { return t == expectedTitle; }, &titles);
+                return window.has_value();
+            },
+            15000))
+            << "titles seen: " << titles.join(QStringLiteral(" | ")).toStdString()
+            << "\nerrors: " << Errors(program).toStdString();
+
+        // Red square and blue background, once the window has its scene size and has drawn.
+        int red = 0;
+        int blue = 0;
+        QImage shot;
+        (void)QTest::qWaitFor(
+            [&] {
+                shot = display.Grab(*window);
+                red = blue = 0;
+                for (int y = 0; y < shot.height(); ++y) {
+                    for (int x = 0; x < shot.width(); ++x) {
+                        red += IsSceneRed(shot.pixel(x, y)) ? 1 : 0;
+                        blue += IsBackgroundBlue(shot.pixel(x, y)) ? 1 : 0;
+                    }
+                }
+                // The square takes about an eighth of the 400 x 300 view, the background most of
+                // the rest.
+                return red > kViewArea / 12 && blue > kViewArea / 2;
+            },
+            10000);
+        EXPECT_GT(red, kViewArea / 12) << "in a window of " << shot.width() << "x" << shot.height();
+        EXPECT_GT(blue, kViewArea / 2);
+        EXPECT_FALSE(Errors(program).contains(QStringLiteral("MessageBox:")));
+        program.kill();
+        program.waitForFinished(5000);
+    }
+}
+
+TEST_F(EndToEndGLTest, HelpIsWrittenAndOpenedInTheInterfaceLanguageThenTheProgramEnds) {
+    const struct {
+        const char* name;
+        const char* locale;
+        const char* marker;  // beside the executable
+        QStringList args;
+        const char* page;
+        const char* box;
+    } rows[] = {
+        {"English user", "C", nullptr, {"-HELP"}, "Orbiscope_Help_0_E.html", nullptr},
+        {"Japanese user", "ja_JP.UTF-8", nullptr, {"/help"}, "Orbiscope_Help_0_J.html", nullptr},
+        {"Japanese marker", "C", "nimbrel_lang_jpn", {"-HELP"}, "Orbiscope_Help_0_J.html", nullptr},
+        {"English marker, Japanese user",
+         "ja_JP.UTF-8",
+         "nimbrel_lang_eng",
+         {"-HELP"},
+         "Orbiscope_Help_0_E.html",
+         nullptr},
+        {"with the OpenVR runtime missing",
+         "C",
+         nullptr,
+         {"-HTC", "-HELP"},
+         "Orbiscope_Help_0_E.html",
+         "MessageBox: Not found openvr_api.dll"},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(OpenedLog());
+        // A copy of the program in a folder of its own, with the row's marker file beside it.
+        const QString folder = m_folder.filePath(QStringLiteral("exe%1").arg(n++));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString exe = folder + QStringLiteral("/Orbiscope");
+        ASSERT_TRUE(QFile::copy(kExe, exe));
+        if (row.marker != nullptr) {
+            QFile marker(folder + QLatin1Char('/') + QLatin1String(row.marker));
+            ASSERT_TRUE(marker.open(QIODevice::WriteOnly));  // empty: only its existence counts
+        }
+
+        QProcess program;
+        Start(program, row.args, Environment(QLatin1String(row.locale)), exe);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        const QString errors = Errors(program);
+        EXPECT_EQ(errors.count(QStringLiteral("MessageBox:")), row.box ? 1 : 0) << errors.toStdString();
+        if (row.box != nullptr) {
+            EXPECT_TRUE(errors.contains(QLatin1String(row.box))) << errors.toStdString();
+        }
+
+        // The browser is started detached; give it a moment.
+        (void)QTest::qWaitFor([&] { return !Opened().isEmpty(); }, 5000);
+        const QStringList opened = Opened();
+        ASSERT_EQ(opened.size(), 1) << opened.join(QLatin1Char(' ')).toStdString();
+        const QUrl url(opened[0]);
+        ASSERT_TRUE(url.isLocalFile()) << opened[0].toStdString();
+        const QFileInfo page(url.toLocalFile());
+        EXPECT_EQ(page.fileName(), QLatin1String(row.page));
+        EXPECT_TRUE(page.absolutePath().startsWith(m_folder.filePath(QStringLiteral("tmp"))));
+        const QStringList written = QDir(page.absolutePath()).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(written.size(), 9) << written.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(written.contains(QStringLiteral("Orbiscope_Help_7.png")));
+        QDir(page.absolutePath()).removeRecursively();
+    }
+}
+
+TEST_F(EndToEndGLTest, RefusedSceneEndsWithAnErrorStatusAfterItsMessage) {
+    SceneWriter tooNew(2, 20130101);
+    SceneWriter truncated(2);
+    truncated.Record("POLY", ByteSink().I32(0).I32(8));  // a tagged block cut short
+    const struct {
+        const char* name;
+        const SceneWriter& scene;
+        const char* message;
+    } rows[] = {
+        {"newer.Orbiscope", tooNew, "MessageBox: Version Missmatch !"},
+        {"truncated.Orbiscope", truncated, "MessageBox: File format is invalid!"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = WriteScene(row.name, row.scene);
+        QProcess program;
+        Start(program, {QStringLiteral("/ost"), QString::fromStdString(path)}, Environment());
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(program.exitCode(), 0);
+        const QString errors = Errors(program);
+        EXPECT_EQ(errors.count(QStringLiteral("MessageBox:")), 1) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QLatin1String(row.message))) << errors.toStdString();
+    }
+}
+
+TEST_F(EndToEndGLTest, PathWithoutOptionIsWarnedAboutAndNotOpened) {
+    const std::string scene = WriteScene("dropped-on-icon.Orbiscope", RedSquareScene(2));
+    QProcess program;
+    Start(program, {QString::fromStdString(scene)}, Environment());
+    QString errors;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            errors += Errors(program);
+            return errors.contains(
+                QStringLiteral("MessageBox: File association and drag&drop to Orbiscope's icon "
+                               "are forbidden."));
+        },
+        15000))
+        << errors.toStdString();
+    DisplayReader display(m_display.Name());
+    std::optional<xcb_window_t> window;
+    QStringList titles;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            titles.clear();
+            window = display.FindWindow(
+                [](const QString& t) { return t.endsWith(QStringLiteral("Orbiscope Version 20181018")); },
+                &titles);
+            return window.has_value();
+        },
+        15000));
+    QTest::qWait(500);
+    titles.clear();
+    display.FindWindow([](const QString&) { return false; }, &titles);
+    EXPECT_FALSE(titles.join(QLatin1Char('|')).contains(QStringLiteral("dropped-on-icon")))
+        << titles.join(QLatin1Char('|')).toStdString();
+    program.kill();
+    program.waitForFinished(5000);
+}
+
+}  // namespace
