@@ -295,8 +295,12 @@ private:
     bool m_loading = false;
     std::wstring m_pendingOpen;
     bool m_hasPendingOpen = false;
+    // The frame's object list split into volumes and the rest.
+    std::vector<CGLObject*> m_volumeList;
+    std::vector<CGLObject*> m_otherList;
     // Animation frames seen at the last idle tick, indexed like the object list.
     std::vector<int> m_seenFrames;
+    std::vector<int> m_tickFrames;
 
     QTimer* m_idleTimer = nullptr;
     QTimer* m_cycleTimer = nullptr;

@@ -198,8 +198,11 @@ void CChildView::DrawScene() {
             }
 
             m_nPolygonCount = 0;
-            std::vector<CGLObject*> volumes;
-            std::vector<CGLObject*> others;
+            // Kept between frames so that a steady frame allocates nothing.
+            std::vector<CGLObject*>& volumes = m_volumeList;
+            std::vector<CGLObject*>& others = m_otherList;
+            volumes.clear();
+            others.clear();
             for (CGLObject* object : objects) {
                 if (!object) {
                     continue;

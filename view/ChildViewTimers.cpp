@@ -131,8 +131,8 @@ void CChildView::OnIdleTick() {
         }
         m_animTimer.Start();
     }
-    std::vector<int> frames;
-    frames.reserve(objects.size());
+    std::vector<int>& frames = m_tickFrames;
+    frames.clear();
     for (const CGLObject* object : objects) {
         frames.push_back(object ? object->anim.frame : 0);
     }

@@ -1,5 +1,7 @@
 #include "IdleTick.h"
 
+#include <algorithm>
+
 namespace idletick {
 
 bool InButtonBarZone(bool hasTree, POINT cursor, int clientWidth, int clientHeight) {
@@ -32,7 +34,7 @@ bool FramesChanged(std::vector<int>& seen, const std::vector<int>& frames, bool 
             }
         }
     }
-    seen = frames;
+    std::copy(frames.begin(), frames.end(), seen.begin());
     return changed;
 }
 

@@ -4,6 +4,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QPaintEvent>
+#include <cfloat>
 #include <cmath>
 
 #include "AppState.h"
@@ -433,4 +434,39 @@ TEST_F(ViewRender, OpenVRFrameDrawsBothEyePassesInOrder) {
     ASSERT_FALSE(vr.passes.empty());
     EXPECT_EQ(vr.passes.front(), 0);
     EXPECT_EQ(vr.passes.back(), 1);
+}
+
+TEST_F(ViewRender, FrameRequestedWhileDrawingIsDropped) {
+    ProbeView view;
+    int requestsInside = -1;
+    view.Add<RecordingProbe>("probe", nullptr)->onDraw = [&](int) {
+        view.RenderFrame();
+        requestsInside = view.FrameRequests();
+    };
+    view.Frame();
+    EXPECT_EQ(requestsInside, 0);
+    view.RenderFrame();
+    EXPECT_EQ(view.FrameRequests(), 1);
+}
+
+TEST_F(ViewRender, SceneBoundsJoinVisibleObjectsThatAreNotFixed) {
+    ProbeView view;
+    float b[6];
+    view.GetSceneBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
+    EXPECT_EQ(b[0], FLT_MAX);
+    EXPECT_EQ(b[1], -FLT_MAX);
+    const float boxes[3][6] = {{-1, 1, -2, 2, -3, 3}, {0, 5, 0, 5, 0, 5}, {-9, 9, -9, 9, -9, 9}};
+    for (int i = 0; i < 3; ++i) {
+        auto* probe = view.Add<RecordingProbe>("box", nullptr);
+        std::copy(boxes[i], boxes[i] + 6, probe->bbox);
+        probe->fixed = i == 2;
+    }
+    auto* hidden = view.Add<RecordingProbe>("hidden", nullptr);
+    std::fill(hidden->bbox, hidden->bbox + 6, 100.0f);
+    hidden->visible = 0;
+    view.GetSceneBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
+    const float expected[6] = {-1, 5, -2, 5, -3, 5};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(b[k], expected[k]) << k;
+    }
 }
