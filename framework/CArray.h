@@ -2,6 +2,7 @@
 // (SetSize, GetSize, GetData, Add, RemoveAll), kept over std::vector.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
