@@ -1,7 +1,10 @@
 #include "OrbiscopeEXEApp.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 #include "AppState.h"
 #include "ChildView.h"
@@ -55,6 +58,15 @@ bool COrbiscopeEXEApp::InitInstance(const std::vector<std::wstring>& tokens) {
     // Code page of scene texts (it follows the interface language), key tracker, screen fonts.
     platform::InstallPlatformServices(QCoreApplication::instance(), IsEnglishUI() != 0);
     GetViewSettings().Load();
+    if (!IsEnglishUI() && !m_qtTranslator) {
+        // Qt's own texts (dialog buttons) in Japanese as well, where the translations are installed.
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(translator.get());
+            m_qtTranslator = std::move(translator);
+        }
+    }
     // The settings store already names the maker's key and the executable's group itself;
     // nothing else of the program is written through a registry base.
 

@@ -6,11 +6,13 @@
 // start-up file, VR pass) are kept process-wide in GetAppState(); this object fills them.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CMainFrame;
 class QTimer;
+class QTranslator;
 
 class COrbiscopeEXEApp {
 public:
@@ -48,6 +50,7 @@ private:
     CMainFrame* m_pMainWnd = nullptr;
     QTimer* m_idleTimer = nullptr;
     long m_idleCount = 0;
+    std::unique_ptr<QTranslator> m_qtTranslator;
 };
 
 extern COrbiscopeEXEApp theApp;

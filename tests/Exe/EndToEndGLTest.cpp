@@ -27,14 +27,15 @@ using namespace scenewriter;
 
 const QString kExe = QStringLiteral(ORBISCOPE_EXE_PATH);
 
-// An Xvfb server that picks a free display number itself.
+// An Xvfb server that picks a free display number itself. It must not reset when its last
+// client leaves: a program ending between two checks would otherwise have it refuse the next.
 class PrivateDisplay {
 public:
     PrivateDisplay() {
         m_server.start(QStringLiteral("Xvfb"),
                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
+                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
         QByteArray out;
         for (int i = 0; i < 100 && !out.contains('\n'); ++i) {
             m_server.waitForReadyRead(100);
