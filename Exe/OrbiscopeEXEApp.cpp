@@ -172,6 +172,7 @@ bool COrbiscopeEXEApp::OnIdle(long /*count*/) {
         view->m_bInIdleTick = 0;
     }
     if (state.oculusCloseRequested) {
+        GetAppState().oculusCloseRequested = false;
         m_pMainWnd->DestroyWindow();
     }
     return true;
