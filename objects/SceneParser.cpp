@@ -368,17 +368,8 @@ void SceneParser::FirstPass() {
         }
         RequirePayload(frame, limit);
         if (IsTag(frame.tag, "ENV ")) {
-            std::unique_ptr<CGLObject> env = ObjectFactory::CreateEnvironment(&m_view);
-            m_objects.push_back(env.get());
-            CGLObject* object = env.release();
-            int64 offset = frame.payloadStart;
-            try {
-                object->ReadData(offset, image.Until(frame.payloadEnd), frame.length);
-            } catch (...) {
-                m_objects.pop_back();
-                DeleteObjects(m_view, {object});
-                throw;
-            }
+            AppendAndRead(ObjectFactory::CreateEnvironment(&m_view), image.Until(frame.payloadEnd),
+                          frame.payloadStart, frame.length);
         } else if (IsTag(frame.tag, "TREE")) {
             ReadTree(image.Until(frame.payloadEnd), frame.payloadStart, m_tree);
             m_hasTree = true;
@@ -387,6 +378,23 @@ void SceneParser::FirstPass() {
         // reader consumed.
         pos = frame.payloadEnd;
     }
+}
+
+CGLObject& SceneParser::AppendAndRead(std::unique_ptr<CGLObject> created, const FileImage& record,
+                                      int64 payloadStart, int length) {
+    // Listed before it reads: a field reading its record finds the field it replaces.
+    m_objects.push_back(created.get());
+    CGLObject* object = created.release();
+    int64 offset = payloadStart;
+    try {
+        object->ReadData(offset, record, length);
+    } catch (...) {
+        // Not left half read in the list.
+        m_objects.pop_back();
+        DeleteObjects(m_view, {object});
+        throw;
+    }
+    return *object;
 }
 
 void SceneParser::CreateObjects(int64 begin, int64 end, int generation) {
@@ -403,18 +411,9 @@ void SceneParser::CreateObjects(int64 begin, int64 end, int generation) {
         RequirePayload(frame, end);
         std::unique_ptr<CGLObject> created = ObjectFactory::Create(frame.tag, &m_view);
         if (created) {
-            m_objects.push_back(created.get());
-            CGLObject* object = created.release();
-            int64 offset = frame.payloadStart;
-            try {
-                object->ReadData(offset, image.Until(frame.payloadEnd), frame.length);
-            } catch (...) {
-                // Not left half read in the list.
-                m_objects.pop_back();
-                DeleteObjects(m_view, {object});
-                throw;
-            }
-            ReplaceOlder(*object, generation);
+            ReplaceOlder(AppendAndRead(std::move(created), image.Until(frame.payloadEnd), frame.payloadStart,
+                                       frame.length),
+                         generation);
         }
         pos = frame.payloadEnd;
     }

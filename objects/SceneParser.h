@@ -107,6 +107,10 @@ private:
     // Creates the objects of the records in [begin, end). Cycle blocks met on the way are
     // skipped whole.
     void CreateObjects(int64 begin, int64 end, int generation);
+    // Lists the new object and lets it read its record (record ends at the payload end);
+    // an object whose reader throws is taken out again and deleted before the error goes on.
+    CGLObject& AppendAndRead(std::unique_ptr<CGLObject> created, const FileImage& record, int64 payloadStart,
+                             int length);
     // Indexes the listed objects older than generation by tag and id, for ReplaceOlder.
     void IndexOlderObjects(int generation);
     // Deletes the objects older than generation with the tag and id of added, last listed

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 #include <cwchar>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,11 @@ const std::vector<Row> kRows = {
     {"an empty first token is not warned about", false, {L""}, {}},
     {"a number first is warned about", false, {L"5"}, With([](Expected& e) { e.warning = true; })},
 };
+
+// Rows print as their names, so test listings stay readable.
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class CommandLineTable : public ::testing::TestWithParam<Row> {};
 
