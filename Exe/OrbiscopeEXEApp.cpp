@@ -119,10 +119,14 @@ bool COrbiscopeEXEApp::InitInstance(const std::vector<std::wstring>& tokens) {
         m_pMainWnd->SetWindowText(m_pMainWnd->GetWindowText() + kGeForceSuffix);
         if (!state.startupFile.empty() && !view->FileRead()) {
             // The start-up file is read later than the suffix is added; it keeps the suffix
-            // as it would had it been read first. Other files set the whole title again.
+            // as it would had it been read first. Other files (also the first one loaded
+            // after the start-up file could not be) set the whole title again.
             QObject::connect(
                 view, &CChildView::sceneLoaded, m_pMainWnd,
-                [frame = m_pMainWnd]() {
+                [frame = m_pMainWnd, startupFile = state.startupFile]() {
+                    if (frame->View()->GetFilePath() != startupFile) {
+                        return;
+                    }
                     const std::wstring title = frame->GetWindowText();
                     if (title.size() < std::size(kGeForceSuffix) - 1 ||
                         title.compare(title.size() - (std::size(kGeForceSuffix) - 1), std::wstring::npos,

@@ -79,6 +79,26 @@ TEST_F(AppGLTest, StartUpFileOpensOnceTheViewHasItsContextAndKeepsTheGeForceTitl
     EXPECT_TRUE(frame->View()->GetFilePath() == QString::fromStdString(scene).toStdWString());
 }
 
+TEST_F(AppGLTest, StartUpFileThatCannotBeOpenedLeavesLaterTitlesWithoutTheGeForceSuffix) {
+    const std::wstring missing = m_folder.filePath(QStringLiteral("missing.Orbiscope")).toStdWString();
+    ASSERT_TRUE(Start({L"/OST", missing, L"/GEFORCE"}));
+    CMainFrame* frame = theApp.MainFrame();
+    CChildView* view = frame->View();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->ContextReady(); }, 5000));
+    QTest::qWait(100);  // the deferred open of the start-up file is tried in the first paint
+    ASSERT_FALSE(view->FileRead());
+    EXPECT_TRUE(frame->GetWindowText() == L"Orbiscope Version 20181018 ( GeForce mode )")
+        << QString::fromStdWString(frame->GetWindowText()).toStdString();
+
+    // Any other file sets the whole title again.
+    const std::string scene = EmptyScene("later.Orbiscope");
+    view->OpenFile(QString::fromStdString(scene).toStdWString());
+    ASSERT_TRUE(view->FileRead());
+    EXPECT_TRUE(frame->GetWindowText() == L"later.Orbiscope - Orbiscope Version 20181018")
+        << QString::fromStdWString(frame->GetWindowText()).toStdString();
+}
+
 TEST_F(AppGLTest, ExitSavesTheViewSettings) {
     ASSERT_TRUE(Start({}));
     GetViewSettings().mouseOperation = 5;
@@ -95,6 +115,10 @@ TEST_F(AppGLTest, OculusModeRendersContinuouslyExceptWhileTheWindowMoves) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     QTest::qWait(CMainFrame::kSizeMoveSettleMs + 100);
     CChildView* view = frame->View();
+    // A late move or resize of the new window (a busy machine) must be over first: its end
+    // would clear the moving flag set below.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->m_bInSizeMove + view->m_bSizing + view->m_bMoving == 0; }, 5000));
     QSignalSpy frames(view, &QOpenGLWidget::frameSwapped);
 
     QTest::qWait(400);

@@ -31,6 +31,11 @@ protected:
         frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
         QTest::qWait(CMainFrame::kSizeMoveSettleMs + 100);
+        // On a busy machine the window system's last move or resize of a new window can come
+        // late; wait until the window has kept still.
+        CChildView* view = frame.View();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return view->m_bInSizeMove + view->m_bSizing + view->m_bMoving == 0; }, 5000));
     }
 };
 
