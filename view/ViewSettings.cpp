@@ -42,8 +42,8 @@ locale_t CLocale() {
 int ParseInt(const wchar_t* text) {
     const std::string ascii = NumberPrefix(text);
     const char* begin = ascii.c_str();
-    if (*begin == '+') {
-        ++begin;  // from_chars takes no plus sign
+    if (begin[0] == '+' && begin[1] != '-') {
+        ++begin;  // from_chars takes no plus sign; "+-5" has no number at all
     }
     long long value = 0;
     const auto [end, error] = std::from_chars(begin, ascii.c_str() + ascii.size(), value);

@@ -107,6 +107,8 @@ TEST(ViewSettingsConversion, TextToNumber) {
         {L"  \t42", 42},
         {L"-7", -7},
         {L"+8", 8},
+        {L"+-8", 0},
+        {L"-+8", 0},
         {L"9x", 9},
         {L"x", 0},
         {L"", 0},
