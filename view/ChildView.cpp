@@ -80,11 +80,11 @@ void CChildView::SetVrHooks(IVrFrameHooks* hooks) {
 }
 
 CClientDC* CChildView::GetClientDC() {
-    return nullptr;
+    return m_pDC.get();  // null until the context exists
 }
 
 CWnd* CChildView::GetWnd() {
-    return nullptr;
+    return &m_wnd;
 }
 
 int CChildView::AddPolygonCount(int n) {

@@ -282,6 +282,7 @@ private:
     VGLib::Timer::Timer m_animTimer;
 
     bool m_bHasTree = false;
+    bool m_bTreeHasNodes = false;  // the file's "TREE" record lists at least one node
     int m_nButtonLayoutMode = 0;
     size_t m_nFieldCount = 0;
     std::unique_ptr<CGLFontManager> m_pFontManager;

@@ -140,8 +140,12 @@ bool CChildView::LoadFile(const std::wstring& path, int cycle) {
     m_bHasTree = GetFileHeader()->version >= 2;
     // The parser carries the tree's check marks over a cycle step as object visibility. A
     // tagged file without tree nodes has no check marks: carrying "none checked" over would
-    // hide every object of the next cycle block.
-    m_parser->SetHasTree(m_bHasTree && !m_parser->Tree().empty());
+    // hide every object of the next cycle block. The nodes are read with the file only, and
+    // a failed open of another file empties the parser's copy: remembered per file here.
+    if (firstRead) {
+        m_bTreeHasNodes = !m_parser->Tree().empty();
+    }
+    m_parser->SetHasTree(m_bHasTree && m_bTreeHasNodes);
     const std::vector<CGLObject*>& objects = SceneObjects();
     if (firstRead) {
         if (m_frame) {

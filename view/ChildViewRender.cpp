@@ -137,8 +137,14 @@ void CChildView::DrawScene() {
         }
         for (int pass = 0; pass < passes; ++pass) {
             app.vrPass = pass;
-            if (vr.IsOpenVR() && pass < 2) {
-                vr.StartPass(pass);
+            if (vr.IsOpenVR()) {
+                // Where the pass appears in the window. The eye passes then draw into their own
+                // framebuffers; the spectator pass draws here directly.
+                const viewmath::PixelRect sub = viewmath::OpenVRWindowViewport(w, h, pass, vr.HasSpectator());
+                glViewport(sub.x, sub.y, sub.w, sub.h);
+                if (pass < 2) {
+                    vr.StartPass(pass);
+                }
             }
             if (m_bGradient == 1) {
                 DrawBackgroundGradient();

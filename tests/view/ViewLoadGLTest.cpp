@@ -258,6 +258,49 @@ TEST_F(ViewLoad, FailedOpenKeepsTheOldSceneAndAllowsARetry) {
     EXPECT_EQ(parses, 0);
 }
 
+// The tree's check marks keep deciding what each new cycle block shows, also after an open
+// of another file has failed.
+TEST_F(ViewLoad, TreeChecksStillApplyToCycleStepsAfterAFailedOpen) {
+    SceneWriter writer(2);
+    FieldRecord().Write(writer, Common(1, 1));
+    for (int i = 0; i < 2; ++i) {
+        writer.BeginCycle();
+        for (int id : {5, 6}) {
+            const PolyRecord square = Square(SurfaceMesh::Rgb(255, 0, 0), 0.1f);
+            writer.Object("POLY", Common(id, 1), square.Tagged(), square.Legacy());
+        }
+        writer.EndCycle();
+    }
+    std::vector<TreeNode> nodes(2);
+    nodes[0].name = u"shown";
+    nodes[0].data = 5;
+    nodes[0].id = 1;
+    nodes[1].name = u"hidden";
+    nodes[1].data = 6;
+    nodes[1].id = 2;
+    writer.Tree(nodes);
+    TestView view;
+    FakeFrame frame;
+    view.SetFrame(&frame);
+    view.OpenFile(Save(writer, "checked.Orbiscope"));
+    ASSERT_TRUE(view.HasTree());
+    frame.checked = {5};
+    auto visibleOf = [&](int id) {
+        for (CGLObject* o : view.GetObjects()) {
+            if (o->tag == L"POLY" && o->id == id)
+                return o->visible;
+        }
+        return -1;
+    };
+    view.OpenFile(QDir(m_folder.path()).filePath("missing.Orbiscope").toStdWString());
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        view.StepCycle();
+        EXPECT_EQ(visibleOf(5), 1);
+        EXPECT_EQ(visibleOf(6), 0);
+    }
+}
+
 TEST_F(ViewLoad, RefusedFileIsReportedAndStopsTheTimers) {
     TestView view;
     std::string reported;

@@ -376,6 +376,23 @@ TEST_F(ViewRender, HostCountsPolygonsAndCopiesTheObjectList) {
     EXPECT_EQ(view.GetObjects().size(), 1u);
 }
 
+TEST_F(ViewRender, HostHandsOutTheViewWindowAndItsDeviceContext) {
+    ProbeView view;
+    ASSERT_NE(view.GetWnd(), nullptr);
+    EXPECT_EQ(view.GetWnd()->GetSafeHwnd(), &view);
+    view.Frame();  // the device context comes with the OpenGL context
+    CClientDC* dc = view.GetClientDC();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(dc->GetWindow(), view.GetWnd());
+    // The client rectangle objects size their drawing by follows the view.
+    view.ResizeClient(100, 50);
+    RECT client;
+    view.GetWnd()->GetClientRect(&client);
+    EXPECT_EQ(client.right, 100);
+    EXPECT_EQ(client.bottom, 50);
+    EXPECT_EQ(dc->Image().width(), 100);
+}
+
 // Mesa answers an impossible version with a core profile, in which nothing of the scene
 // would draw: reported like a context that could not be created at all.
 TEST_F(ViewRender, AContextThatCannotDrawTheSceneIsReported) {
@@ -400,6 +417,7 @@ namespace {
 class RecordingVrHooks : public IVrFrameHooks {
 public:
     bool IsOpenVR() const override { return true; }
+    bool HasSpectator() const override { return spectator; }
     void BeginFrame() override { calls.push_back("begin"); }
     void ControllerStep() override { calls.push_back("controllers"); }
     void StartPass(int pass) override { calls.push_back("start " + std::to_string(pass)); }
@@ -407,6 +425,7 @@ public:
     void LoadProjection(int pass, int, const ViewportRecord&) override { passes.push_back(pass); }
     void ClipPlanesOn() override { calls.push_back("clip"); }
     void DrawOverlays() override { calls.push_back("overlays"); }
+    bool spectator = false;
     std::vector<std::string> calls;
     std::vector<int> passes;
 };
@@ -434,6 +453,31 @@ TEST_F(ViewRender, OpenVRFrameDrawsBothEyePassesInOrder) {
     ASSERT_FALSE(vr.passes.empty());
     EXPECT_EQ(vr.passes.front(), 0);
     EXPECT_EQ(vr.passes.back(), 1);
+}
+
+TEST_F(ViewRender, OpenVRSpectatorPassDrawsIntoTheUpperHalfOfTheWindow) {
+    ProbeView view;
+    view.ResizeClient(64, 48);
+    RecordingVrHooks vr;
+    vr.spectator = true;
+    view.SetVrHooks(&vr);
+    std::vector<DrawRecord> log;
+    view.Add<RecordingProbe>("probe", &log);
+    view.Frame();
+    view.SetVrHooks(nullptr);
+    // Opaque and transparent scene pass for each of the three passes.
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_EQ(vr.calls,
+              (std::vector<std::string>{"begin", "controllers", "start 0", "clip", "overlays", "end 0",
+                                        "start 1", "clip", "overlays", "end 1", "clip", "overlays"}));
+    // The eye passes get their halves of the lower half (the runtime then binds the eye's own
+    // framebuffer); the spectator pass has the upper half.
+    const GLint expected[3][4] = {{0, 0, 32, 24}, {32, 0, 32, 24}, {0, 24, 64, 24}};
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(log[2 * pass].viewport[k], expected[pass][k]) << "pass " << pass;
+        }
+    }
 }
 
 TEST_F(ViewRender, FrameRequestedWhileDrawingIsDropped) {
