@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "CameraOperations.h"
@@ -14,7 +16,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int L = 1, M = 2, R = 4;
-constexpr int CTRL = 1, SHIFT = 2;
+constexpr int CTRL = 1, SHIFT = 2, ALT = 4;
 
 TEST(CreateMouseOperation, ChecksVersionFirstThenName) {
     struct Case {
@@ -149,6 +151,53 @@ TEST_F(EventTest, MovementsAreMeasuredInViewportHeightsUpward) {
     const MouseCamera before = f.camera;
     EXPECT_TRUE(c->Move(5, CTRL, R, 700, 10, f.projection, f.viewport, f.camera));
     EXPECT_VEC3_NEAR(f.camera.eye, before.eye[0], before.eye[1], before.eye[2], kTol);
+}
+
+// One movement of 40 pixels right and 20 up on a 400-pixel-high viewport (dx 0.1, dy 0.05)
+// under a binding of each operation code: the camera must change exactly as the camera
+// operation of that code with its own share of the movement.
+TEST_F(EventTest, EachCodeRunsItsOwnCameraOperation) {
+    const double dx = 0.1, dy = 0.05;
+    const Vec3 press(2.5, 1.25, 0);  // world point under the press at (600, 100)
+    const Vec3 pivot(1, -1, 0.5);
+    struct Case {
+        int scheme, keys, buttons, code;
+        std::uint32_t heldMs;  // press to movement, for the press-and-hold rule
+        std::function<bool(MouseCamera&)> expected;
+    };
+    const Case cases[] = {
+        {14, 0, M, 1, 0, [&](MouseCamera& k) { return Pan(k, dx, dy); }},
+        {14, SHIFT, M, 2, 0, [&](MouseCamera& k) { return DragRotate(k, dx, dy); }},
+        {10, 0, M, 4, 0, [&](MouseCamera& k) { return RotateAboutPoint(k, dx, dy, pivot); }},
+        {13, 0, M, 5, 800, [&](MouseCamera& k) { return RotateAboutPoint(k, dx, dy, press); }},
+        {6, CTRL + SHIFT, M, 6, 0, [&](MouseCamera& k) { return Roll(k, dx); }},
+        {12, CTRL, M, 8, 0, [&](MouseCamera& k) { return RollAboutPoint(k, -dx, press); }},
+        {5, CTRL, R, 9, 0, [&](MouseCamera& k) { return Zoom(k, std::exp2(4 * dx)); }},
+        {8, CTRL + ALT, R, 10, 0, [&](MouseCamera& k) { return Zoom(k, std::exp2(4 * dx)); }},
+        {9, CTRL, M, 11, 0, [&](MouseCamera& k) { return Zoom(k, std::exp2(6 * dy)); }},
+        {10, SHIFT, M, 12, 0, [&](MouseCamera& k) { return Zoom(k, std::exp2(4 * dy)); }},
+        {11, CTRL + SHIFT, M, 13, 0, [&](MouseCamera& k) { return Zoom(k, std::exp2(-6 * dy)); }},
+        {13, CTRL, M, 14, 0, [&](MouseCamera& k) { return ZoomAtPoint(k, std::exp2(-4 * dy), press); }},
+        {14, CTRL, M, 15, 0, [&](MouseCamera& k) { return Zoom(k, std::exp2(-4 * dy)); }},
+    };
+    std::uint32_t now = 0;
+    c->SetClock([&now] { return now; });
+    c->SetRotationCenter(pivot.x, pivot.y, pivot.z);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.code);
+        now = 1000;
+        c->ButtonDown(600, 100);
+        now += k.heldMs;
+        MouseCamera cam = MakeCamera(0, 0, 1);
+        ASSERT_TRUE(c->Move(k.scheme, k.keys, k.buttons, 640, 80, f.projection, f.viewport, cam));
+        EXPECT_EQ(c->State().operation, k.code);
+        MouseCamera want = MakeCamera(0, 0, 1);
+        ASSERT_TRUE(k.expected(want));
+        const double tol = 1e-6;  // the press point comes through the screen plane
+        EXPECT_VEC3_NEAR(cam.eye, want.eye[0], want.eye[1], want.eye[2], tol);
+        EXPECT_VEC3_NEAR(cam.center, want.center[0], want.center[1], want.center[2], tol);
+        EXPECT_VEC3_NEAR(cam.up, want.up[0], want.up[1], want.up[2], tol);
+    }
 }
 
 TEST_F(EventTest, PressPointOperationsPivotOnTheWorldPointUnderThePress) {
