@@ -175,6 +175,36 @@ TEST_P(SceneParserLayout, CycleStepReplacesByTagAndIdAndCarriesState) {
     EXPECT_EQ(Ids(host.parser.Objects()), (std::vector<int>{-1, 3, 4, 6, 9, -1, 4, 7, 5, 2}));
 }
 
+// The length word of a cycle record is not read: the blocks are found by their block sizes
+// whatever it holds (0, negative, only the block-size word, far past the end), so the objects
+// outside the blocks are made once and each block only on its own step.
+TEST_P(SceneParserLayout, CycleRecordLengthWordIsNotRead) {
+    for (int32_t lengthWord : {0, -1, 4, 1 << 30}) {
+        SCOPED_TRACE(lengthWord);
+        SceneWriter writer(Version());
+        AddObject(writer, "ENV ", WithId(-1));
+        AddObject(writer, "LINE", WithId(1));
+        writer.BeginCycle();
+        AddObject(writer, "STR ", WithId(7));
+        AddObject(writer, "BTN ", WithId(5));
+        writer.EndCycle(lengthWord);
+        writer.BeginCycle();
+        AddObject(writer, "STR ", WithId(7));
+        AddObject(writer, "PNT ", WithId(8));
+        writer.EndCycle(lengthWord);
+        AddObject(writer, "LOGO", WithId(9));
+
+        FakeSceneHost cycleHost;
+        ASSERT_EQ(cycleHost.Open(folder.Write("length-word.Orbiscope", writer)), 1);
+        EXPECT_EQ(cycleHost.parser.CycleCount(), 2);
+        EXPECT_EQ(Ids(cycleHost.parser.Objects()), (std::vector<int>{-1, 1, 9, 7, 5}));
+        ASSERT_EQ(cycleHost.Step(1), 1);
+        EXPECT_EQ(cycleHost.Tags(),
+                  (std::vector<std::wstring>{L"ENV ", L"LINE", L"LOGO", L"BTN ", L"STR ", L"PNT"}));
+        EXPECT_EQ(Ids(cycleHost.parser.Objects()), (std::vector<int>{-1, 1, 9, 5, 7, 8}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLayouts, SceneParserLayout, ::testing::Values(0, 2),
                          [](const auto& info) { return "Version" + std::to_string(info.param); });
 

@@ -86,11 +86,16 @@ SceneWriter& SceneWriter::BeginCycle() {
 }
 
 SceneWriter& SceneWriter::EndCycle() {
+    const size_t blockSize = m_sink.Size() - (m_openCycles.back() + 4);
+    return EndCycle(static_cast<int32_t>(blockSize + 4));
+}
+
+SceneWriter& SceneWriter::EndCycle(int32_t lengthWord) {
     const size_t sizeAt = m_openCycles.back();
     m_openCycles.pop_back();
     const size_t blockSize = m_sink.Size() - (sizeAt + 4);
     m_sink.PatchI32(sizeAt, static_cast<int32_t>(blockSize));
-    m_sink.PatchI32(sizeAt - 4, static_cast<int32_t>(blockSize + 4));
+    m_sink.PatchI32(sizeAt - 4, lengthWord);
     return *this;
 }
 

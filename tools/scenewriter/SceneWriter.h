@@ -127,6 +127,9 @@ public:
     // Opens and closes a "CYC " block; records written in between are its contents.
     SceneWriter& BeginCycle();
     SceneWriter& EndCycle();
+    // Closes the block with lengthWord in the record's length field in place of the block's
+    // payload length (the viewer never reads that field; other exporters fill it differently).
+    SceneWriter& EndCycle(int32_t lengthWord);
     SceneWriter& Tree(const std::vector<TreeNode>& nodes);
 
     // The tagged object payload {0, hdrLen, common, class items}.
