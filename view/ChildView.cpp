@@ -207,6 +207,11 @@ void CChildView::RebuildFontsAndTexts() {
 }
 
 void CChildView::paintGL() {
+    if (!m_glReady) {
+        // The context cannot draw the scene (reported once): an open waiting for it would
+        // otherwise ask for the next paint from every paint.
+        return;
+    }
     if (m_inPaint) {
         return;  // a paint requested from inside a load or a frame
     }

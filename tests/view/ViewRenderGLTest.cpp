@@ -4,6 +4,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QPaintEvent>
+#include <QTest>
 #include <cfloat>
 #include <cmath>
 
@@ -409,6 +410,29 @@ TEST_F(ViewRender, AContextThatCannotDrawTheSceneIsReported) {
     EXPECT_FALSE(view.ContextReady());
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].text.find(L"OpenGL"), std::wstring::npos);
+}
+
+TEST_F(ViewRender, AViewWithoutAUsableContextStopsPainting) {
+    platform::ScopedMessageBoxRecorder boxes;
+    struct CountingView : CChildView {
+        int paints = 0;
+        void paintGL() override {
+            ++paints;
+            CChildView::paintGL();
+        }
+    } view;
+    view.resize(64, 64);
+    QSurfaceFormat impossible = view.format();
+    impossible.setVersion(9, 9);
+    impossible.setProfile(QSurfaceFormat::CoreProfile);
+    view.setFormat(impossible);
+    // An open waiting for a context that will never draw the scene.
+    view.OpenFile(L"/nowhere/scene.Orbiscope");
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::qWait(300);
+    EXPECT_TRUE(view.ContextFailed());
+    EXPECT_LT(view.paints, 5);
 }
 
 namespace {
