@@ -311,8 +311,9 @@ void CGLObjectPOLY::ReleaseGL() {
 }
 
 void CGLObjectPOLY::Merge(CGLObjectPOLY& other) {
+    // Red, green and blue decide; the colour word's fourth byte carries nothing.
     if (&other == this || other.id != id || other.surfaceFlags != surfaceFlags ||
-        std::memcmp(other.color, color, sizeof(color)) != 0) {
+        std::memcmp(other.color, color, 3) != 0) {
         return;
     }
     const int64 base = vertices.GetSize();

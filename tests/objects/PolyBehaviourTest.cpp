@@ -85,6 +85,7 @@ TEST(PolySurface, MergeTakesOnlyEqualPiecesAndOffsetsTheirIndices) {
     };
     const Case cases[] = {{"equal", 5, red, 0xC06, true},
                           {"other colour", 5, SurfaceMesh::Rgb(0, 255, 0), 0xC06, false},
+                          {"other fourth colour byte", 5, red | 0x7F000000u, 0xC06, true},
                           {"other id", 6, red, 0xC06, false},
                           {"other flags", 5, red, 0xC04, false}};
     for (const Case& c : cases) {

@@ -440,3 +440,73 @@ TEST_F(SurfaceGLTest, MixedPolygonSizesAllDraw) {
         EXPECT_EQ(At(0.8f, 0.0f), black) << version << ": nothing between the pentagon and the last triangle";
     }
 }
+
+// The animated surface's own drawing: culling of the unselected side, two-sided lighting even
+// in GeForce mode, outlines, and silhouettes, all at the displaced position. The square of
+// half size 0.2 sits at x = -0.6 and moves by (1.2, 0, 0); frame 12 is fully displaced.
+TEST_F(SurfaceGLTest, AnimatedSurfaceSwitchesDrawAtTheDisplacedPlace) {
+    SetUpLight();
+    struct Case {
+        const char* name;
+        int flags;
+        bool clockwise;  // a back face to the viewer
+        float nx, nz;
+        bool geForce;
+        int frame;
+        QRgb centre;    // at the square's centre
+        bool greyEdge;  // dark grey on its left edge
+    };
+    const QRgb black = qRgb(0, 0, 0);
+    const Case cases[] = {
+        {"front fill of a back face is culled", 0x4, true, 0, 1, false, 12, black, false},
+        {"back fill of a back face", 0x2, true, 0, 1, false, 12, qRgb(200, 100, 50), false},
+        {"front fill of a front face", 0x4, false, 0, 1, false, 12, qRgb(200, 100, 50), false},
+        {"back fill of a front face is culled", 0x2, false, 0, 1, false, 12, black, false},
+        // ambient 0.2 x 0.502 + diffuse 0.502, lit from its back by two-sided lighting
+        {"lit back face in GeForce mode", 0x802, true, 0, -1, true, 12, qRgb(0, 154, 0), false},
+        {"front outline", 0x80, false, 0, 1, false, 12, black, true},
+        {"back outline of a front face is culled", 0x40, false, 0, 1, false, 12, black, false},
+        {"silhouette edge-on glows", 0x80006, false, 1, 0, false, 12, qRgb(200, 100, 50), false},
+        {"silhouette head-on vanishes", 0x80006, false, 0, 1, false, 12, black, false},
+        {"silhouette at the base on frame 0", 0x80006, false, 1, 0, false, 0, black, false},
+    };
+    const QRgb grey = qRgb(26, 26, 26);
+    for (const Case& c : cases) {
+        for (int version : {0, 2}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(version));
+            GetAppState().geForceMode = c.geForce;
+            Clear();
+            Pol2Record wave;
+            wave.surfaceFlags = c.flags;
+            wave.color = (c.flags & 0x800) ? SurfaceMesh::Rgb(0, 128, 0) : SurfaceMesh::Rgb(200, 100, 50);
+            SetBox(wave, -1, -1, -1, 2, 2, 2);
+            for (float x : {-0.8f, -0.4f}) {
+                wave.AddVertex(x, -0.2f, 0, c.nx, 0, c.nz, 1.2f, 0, 0);
+            }
+            for (float x : {-0.4f, -0.8f}) {
+                wave.AddVertex(x, 0.2f, 0, c.nx, 0, c.nz, 1.2f, 0, 0);
+            }
+            if (c.clockwise) {
+                wave.AddPolygon({0, 3, 2, 1});
+            } else {
+                wave.AddPolygon({0, 1, 2, 3});
+            }
+            const ObjectList objects = Load(version, {{"POL2", Both(wave)}}, CommonFields{});
+            auto* pol2 = Only<CGLObjectPOL2>(objects);
+            ASSERT_NE(pol2, nullptr);
+            pol2->anim.frame = c.frame;
+            DrawObject(*pol2, 0);
+            const QRgb centre = At(0.6f, 0);
+            if (c.flags & 0x800) {
+                EXPECT_TRUE(Near(centre, qRed(c.centre), qGreen(c.centre), qBlue(c.centre), 3))
+                    << std::hex << centre;
+            } else {
+                EXPECT_EQ(centre, c.centre) << std::hex << centre;
+            }
+            EXPECT_EQ(RowHas(0, 0.3f, 0.5f, grey), c.greyEdge);
+            if (c.frame == 0) {
+                EXPECT_EQ(At(0.6f, 0), black) << "nothing at the displaced place";
+            }
+        }
+    }
+}
