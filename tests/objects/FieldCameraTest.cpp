@@ -333,6 +333,33 @@ TEST(FieldCamera, TriadOriginFollowsThePlacement) {
         EXPECT_NEAR(origin[2], 0.0, 1e-12);
     }
 
+    // Eye 4 units from the centre: the view matrix scales by 1/4, its inverse by 4, so the
+    // axes are 0.2 long. The box centre (2, 0, -4) lies at (0.5, 0, -1) in view space, which
+    // gives w = 10, x = 0.125, k = 0.25 and the triad at N (-0.25, -0.25, 0) = (-1, -1, 0).
+    {
+        LookAtCamera far;
+        far.eye[2] = 4.0;
+        field.SetView(far);
+        const float box[6] = {1.0f, 3.0f, -1.0f, 1.0f, -5.0f, -3.0f};
+        std::copy(box, box + 6, field.bbox);
+        const struct {
+            int placement;
+            double x, y;
+        } farCases[] = {{2, -1.0, -1.0}, {0, -6.4, -3.2}, {3, 0.0, 0.0}};
+        for (const auto& c : farCases) {
+            SCOPED_TRACE(c.placement);
+            field.axisPlacement = c.placement;
+            double origin[3];
+            double length = 0.0;
+            field.TriadOrigin(origin, length);
+            EXPECT_NEAR(length, 0.2, 1e-12);
+            EXPECT_NEAR(origin[0], c.x, 1e-12);
+            EXPECT_NEAR(origin[1], c.y, 1e-12);
+            EXPECT_NEAR(origin[2], 0.0, 1e-12);
+        }
+        for (int i = 0; i < 6; ++i) field.bbox[i] = (i % 2 == 0) ? -1.0f : 1.0f;
+    }
+
     // A camera whose eye is its centre has no view matrix: the identity camera's place.
     LookAtCamera degenerate;
     degenerate.eye[2] = degenerate.center[2] = 4.0;

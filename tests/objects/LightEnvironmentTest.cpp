@@ -69,6 +69,98 @@ TEST(Light, MissingItemsAndAZeroDivisor) {
     EXPECT_EQ(v.spotDirection[2], -1.0f);  // ... shining into the scene
 }
 
+TEST(Light, EveryFloatLandsInItsOwnFieldInBothLayouts) {
+    LightRecord record;
+    record.spotCutoff = 45.0f;
+    record.ambient = {0.1f, 0.2f, 0.3f};
+    record.diffuse = {0.4f, 0.5f, 0.6f};
+    record.specular = {0.7f, 0.8f, 0.9f};
+    record.specularPercent = 50.0f;
+    record.shininessDivisor = 2.0f;
+    record.position = std::array<float, 3>{1.0f, 2.0f, 3.0f};
+    record.spotDirection = std::array<float, 3>{4.0f, 5.0f, 6.0f};
+    for (int version : {0, 2}) {
+        SCOPED_TRACE(version);
+        FakeChildView view;
+        view.header.version = version;
+        CGLObjectLIGH light(&view);
+        Scene(version, record).ReadFirst(light, "LIGH");
+        EXPECT_EQ(light.spotCutoff, 45.0f);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(light.ambient[i], record.ambient[i]);
+            EXPECT_EQ(light.diffuse[i], record.diffuse[i]);
+            EXPECT_EQ(light.specular[i], record.specular[i]);
+            EXPECT_EQ(light.position[i], (*record.position)[i]);
+            EXPECT_EQ(light.spotDirection[i], (*record.spotDirection)[i]);
+        }
+        EXPECT_EQ(light.specularPercent, 50.0f);
+        EXPECT_EQ(light.shininessDivisor, 2.0f);
+    }
+}
+
+TEST(Light, MalformedRecordsAreRefused) {
+    CommonFields common;
+    scenewriter::ByteSink shortFields;  // seventeen of the eighteen floats
+    for (int i = 0; i < 17; ++i) shortFields.F32(1.0f);
+    SceneWriter legacy(0);
+    legacy.Record("LIGH", SceneWriter::LegacyPayload(common, shortFields));
+
+    const float ambient[3] = {0.5f, 0.5f, 0.5f};
+    scenewriter::ItemBlock longItem;  // item 501 claims more bytes than the record holds
+    longItem.RawItem(501, 4000, ambient, sizeof(ambient));
+    SceneWriter overlong(2);
+    overlong.Record("LIGH", SceneWriter::TaggedPayload(common, longItem));
+
+    scenewriter::ItemBlock negativeItem;
+    negativeItem.RawItem(501, -12, ambient, sizeof(ambient));
+    SceneWriter negative(2);
+    negative.Record("LIGH", SceneWriter::TaggedPayload(common, negativeItem));
+
+    for (const SceneWriter* writer : {&legacy, &overlong, &negative}) {
+        SCOPED_TRACE(writer->Version());
+        FakeChildView view;
+        view.header.version = writer->Version();
+        CGLObjectLIGH light(&view);
+        EXPECT_THROW(WrittenScene(*writer).ReadFirst(light, "LIGH"), SceneFormatError);
+    }
+}
+
+TEST(Environment, EveryValueLandsInItsOwnViewFieldInBothLayouts) {
+    EnvironmentRecord record;
+    record.date = 20100101;
+    record.aspectMode = 1;
+    record.perspective = 0;
+    record.halfSize = 2.5f;
+    record.windowSize = std::pair<int32_t, int32_t>{800, 600};
+    record.brightBackground = 1;
+    record.gradient = 1;
+    record.backgroundColor = 0x00112233u;
+    record.gradientTopColor = 0x00445566u;
+    record.gradientBottomColor = 0x00778899u;
+    record.labelDeclutter = 7;
+    for (int version : {0, 2}) {
+        SCOPED_TRACE(version);
+        FakeEnvironmentView view;
+        view.header.version = version;
+        view.perspective = 1;
+        view.gradientTopColor = 0x00ABCDEFu;
+        CGLObjectENV env(&view);
+        Scene(version, record).ReadFirst(env, "ENV ");
+        EXPECT_EQ(view.aspectMode, 1);
+        EXPECT_EQ(view.perspective, 0);
+        EXPECT_EQ(view.viewSize, 2.5);
+        EXPECT_EQ(env.GetWindowSize(), std::make_pair(800, 600));
+        EXPECT_EQ(view.brightBackground, 1);
+        EXPECT_EQ(view.backgroundColor, 0x00112233u);
+        EXPECT_EQ(view.labelDeclutter, 7);
+        // The gradient fields exist only in the tagged layout.
+        EXPECT_EQ(view.gradient, version >= 2 ? 1 : 0);
+        EXPECT_EQ(view.gradientTopColor, version >= 2 ? 0x00445566u : 0x00ABCDEFu);
+        EXPECT_EQ(view.gradientBottomColor, version >= 2 ? 0x00778899u : 0u);
+    }
+}
+
 TEST(Environment, SampleRecordReachesTheViewInBothLayouts) {
     for (int version : {0, 2}) {
         SCOPED_TRACE(version);
