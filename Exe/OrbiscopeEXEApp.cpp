@@ -150,6 +150,11 @@ void COrbiscopeEXEApp::StartIdleRendering() {
         m_idleTimer = new QTimer(m_pMainWnd);
         m_idleTimer->setInterval(0);
         QObject::connect(m_idleTimer, &QTimer::timeout, [this]() {
+            // The message loop of a modal box (About, a message) runs no idle processing:
+            // the headset picture and the animation hold until it is closed.
+            if (QApplication::activeModalWidget() != nullptr) {
+                return;
+            }
             if (!OnIdle(m_idleCount++)) {
                 m_idleTimer->stop();
             }

@@ -1,8 +1,10 @@
 // Start-up and shut-down of the application object: the command line reaching the window, the
 // first-argument warning, the GeForce title, the settings saved at exit, and continuous
 // rendering in a head-mounted-display mode.
+#include <QAction>
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "ChildView.h"
 #include "MainFrame.h"
@@ -132,6 +134,24 @@ TEST_F(AppGLTest, OculusModeRendersContinuouslyExceptWhileTheWindowMoves) {
     view->m_bMoving = 0;
     QTest::qWait(400);
     EXPECT_GE(frames.count(), 5);
+
+    // A modal box (here the About box) holds the idle rendering, and with it the animation,
+    // until it is closed.
+    int framesWhileOpen = -1;
+    QTimer::singleShot(100, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::qWait(300);  // the repaints of the change of the active window go by first
+        frames.clear();
+        QTest::qWait(300);
+        framesWhileOpen = static_cast<int>(frames.count());
+        box->close();
+    });
+    frame->Action(CMainFrame::ID_APP_ABOUT)->trigger();
+    EXPECT_EQ(framesWhileOpen, 0);
+    frames.clear();
+    QTest::qWait(400);
+    EXPECT_GE(frames.count(), 5) << "frames drawn once the box is closed";
 
     // Closing only asks; the idle handler closes the window after the next frame.
     EXPECT_FALSE(frame->close());
