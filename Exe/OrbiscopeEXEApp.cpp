@@ -179,6 +179,7 @@ bool COrbiscopeEXEApp::OnIdle(long /*count*/) {
         view->m_bInIdleTick = 1;
         view->OnIdleTick();
         view->m_bInIdleTick = 0;
+        ++m_idleTicksRun;
     }
     if (state.oculusCloseRequested) {
         GetAppState().oculusCloseRequested = false;

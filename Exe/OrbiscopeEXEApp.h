@@ -34,6 +34,9 @@ public:
     // Saves the view settings; returns exitCode.
     int ExitInstance(int exitCode);
 
+    // How many idle ticks the VR idle processing has run the view through (tests).
+    long IdleTicksRun() const { return m_idleTicksRun; }
+
     // The main window; null before InitInstance and after the window is gone.
     CMainFrame* MainFrame() const;
     // Deletes the main window (tests; main at exit).
@@ -50,6 +53,7 @@ private:
     CMainFrame* m_pMainWnd = nullptr;
     QTimer* m_idleTimer = nullptr;
     long m_idleCount = 0;
+    long m_idleTicksRun = 0;
     std::unique_ptr<QTranslator> m_qtTranslator;
 };
 

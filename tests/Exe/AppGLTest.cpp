@@ -126,31 +126,35 @@ TEST_F(AppGLTest, OculusModeRendersContinuouslyExceptWhileTheWindowMoves) {
     QTest::qWait(400);
     EXPECT_GE(frames.count(), 5) << "frames drawn while idle";
 
+    // Frames may still come from the window system (another window uncovering this one);
+    // the idle ticks are what must stop.
     view->m_bMoving = 1;  // as while the window is dragged
     QTest::qWait(100);
-    frames.clear();
+    long ticks = theApp.IdleTicksRun();
     QTest::qWait(400);
-    EXPECT_EQ(frames.count(), 0) << "frames drawn while moving";
+    EXPECT_EQ(theApp.IdleTicksRun(), ticks) << "idle ticks run while moving";
     view->m_bMoving = 0;
+    frames.clear();
     QTest::qWait(400);
     EXPECT_GE(frames.count(), 5);
 
-    // A modal box (here the About box) holds the idle rendering, and with it the animation,
+    // A modal box (here the About box) holds the idle processing, and with it the animation,
     // until it is closed.
-    int framesWhileOpen = -1;
+    long ticksWhileOpen = -1;
     QTimer::singleShot(100, [&] {
         QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
-        QTest::qWait(300);  // the repaints of the change of the active window go by first
-        frames.clear();
+        const long before = theApp.IdleTicksRun();
         QTest::qWait(300);
-        framesWhileOpen = static_cast<int>(frames.count());
+        ticksWhileOpen = theApp.IdleTicksRun() - before;
         box->close();
     });
     frame->Action(CMainFrame::ID_APP_ABOUT)->trigger();
-    EXPECT_EQ(framesWhileOpen, 0);
+    EXPECT_EQ(ticksWhileOpen, 0);
+    ticks = theApp.IdleTicksRun();
     frames.clear();
     QTest::qWait(400);
+    EXPECT_GT(theApp.IdleTicksRun(), ticks);
     EXPECT_GE(frames.count(), 5) << "frames drawn once the box is closed";
 
     // Closing only asks; the idle handler closes the window after the next frame.
