@@ -67,7 +67,10 @@ std::optional<double> ParseNumber(const std::string& token) {
     }
     double value = 0.0;
     const auto result = std::from_chars(first, last, value);
-    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value)) {
+    // Like the C library's conversion, the longest number at the start of the token counts
+    // ("6x" reads 6, "1,5" reads 1); a token that starts with no number, or one out of range,
+    // makes the file unusable rather than a camera at the origin.
+    if (result.ec != std::errc() || result.ptr == first || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;

@@ -26,7 +26,7 @@ struct ViewpointFile {
     // The file's text, with CR LF line ends.
     std::string ToText() const;
     // The camera of a file's text, or nothing when one of the first three lines has fewer
-    // than three tokens or a token that is not wholly a finite number.
+    // than three tokens or a token that does not start with a finite number.
     static std::optional<LookAtCamera> ParseCamera(const std::string& text);
 
     // Beside the scene: the scene path with "_opt" appended.

@@ -128,7 +128,7 @@ TEST(FieldCamera, FirstLoadTakesTheViewpointFileBesideTheSceneElseFromOpt) {
         {"text for numbers", "1 2 3\n4 5 6\nup is y\n", nullptr, kRecordCamera},
         {"only two lines", "1 2 3\n4 5 6\n", nullptr, kRecordCamera},
         {"malformed beside hides OPT", "garbage\n", opt.c_str(), kRecordCamera},
-        {"malformed OPT", nullptr, "1,0 2,0 3,0\n4 5 6\n7 8 9\n", kRecordCamera},
+        {"malformed OPT", nullptr, "1 2 3\n4 5 6\n7 eight 9\n", kRecordCamera},
     };
     for (int version : {0, 2}) {
         for (const Case& c : cases) {

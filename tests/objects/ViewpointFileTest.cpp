@@ -94,6 +94,7 @@ TEST(ViewpointFile, ParsesTheFirstThreeNumbersOfTheFirstThreeLines) {
         {"tabs, repeated blanks, signs", "  +1.5\t 2   3\n-4 5e-1 +6\n0 1 0\n"},
         {"quoted tokens", "\"1.5\" 2 \"3\"\n-4 0.5 6\n0 1 0\n"},
         {"extra numbers and words after the third", "1.5 2 3 99 hello\n-4 0.5 6 7\n0 1 0 # up\nnot read\n"},
+        {"numbers read up to glued-on text", "1.5x 2,0 3\n-4 0.5 6;\n0 1 0\n"},
     };
     for (const Case& c : cases) {
         const auto camera = ViewpointFile::ParseCamera(c.text);
@@ -110,8 +111,6 @@ TEST(ViewpointFile, MalformedTextGivesNoCamera) {
         "1 2 3\n4 5\n7 8 9\n",        // a short line
         "1 2 3\n\n7 8 9\n",           // an empty line among the three
         "1 2 3\n4 five 6\n7 8 9\n",   // text where a number belongs
-        "1 2 3\n4 5 6x\n7 8 9\n",     // a number with text glued on
-        "1,5 2 3\n4 5 6\n7 8 9\n",    // a comma decimal
         "1 2 3\n4 5 6\nnan 8 9\n",    // not a finite number
         "1 2 3\n4 5 1e999\n7 8 9\n",  // out of range
         "1 2 3\n4 5 \"\"\n7 8 9\n",   // an empty quoted token
