@@ -76,15 +76,20 @@ void CChildView::OpenFile(const std::wstring& path) {
     m_parser->ResetForNewFile();  // cycle -1, not read, zero header, no tree
 
     if (!LoadFile(path, 0)) {
-        // The scene shown before stays usable: its path, header and cycle come back, so the
-        // same file can be tried again. When the parser had already dropped the old objects,
-        // no path is kept, so that reopening the old file loads it again.
-        m_nLoadGeneration = before.generation;
-        m_parser->SetCurrentCycle(before.cycle);
-        m_parser->SetFileRead(before.fileRead);
-        m_parser->Header() = before.header;
-        m_bGradient = before.gradient;
-        m_strFilePath = SceneObjects().empty() ? std::wstring() : before.path;
+        if (SceneObjects().empty()) {
+            // The parser had already dropped the old objects: the view stays as with no file
+            // (no cycle for the timer to step), and reopening the old file loads it again.
+            m_strFilePath.clear();
+        } else {
+            // The scene shown before stays usable: its path, header and cycle come back, so
+            // the same file can be tried again.
+            m_nLoadGeneration = before.generation;
+            m_parser->SetCurrentCycle(before.cycle);
+            m_parser->SetFileRead(before.fileRead);
+            m_parser->Header() = before.header;
+            m_bGradient = before.gradient;
+            m_strFilePath = before.path;
+        }
         update();
         return;
     }

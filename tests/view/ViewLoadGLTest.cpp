@@ -301,6 +301,39 @@ TEST_F(ViewLoad, TreeChecksStillApplyToCycleStepsAfterAFailedOpen) {
     }
 }
 
+// A read that fails after the old objects are gone (the file shrank while it was read) leaves
+// nothing of the old scene for the cycle timer to bring back.
+TEST_F(ViewLoad, OpenThatFailsAfterDroppingTheOldSceneLeavesNoCyclesToStep) {
+    SceneWriter writer(2);
+    FieldRecord().Write(writer, Common(1, 1));
+    for (int i = 0; i < 2; ++i) {
+        writer.BeginCycle();
+        const PolyRecord square = Square(SurfaceMesh::Rgb(255, 0, 0), 0.1f);
+        writer.Object("POLY", Common(5, 1), square.Tagged(), square.Legacy());
+        writer.EndCycle();
+    }
+    TestView view;
+    view.SetVisibleSource([] { return true; });
+    const std::wstring cycled = Save(writer, "dropped.Orbiscope");
+    view.OpenFile(cycled);
+    ASSERT_EQ(view.Cycle(), 0);
+    view.parse = [&](const std::wstring&, int) {
+        view.Parser().ClearObjects();
+        return 0;
+    };
+    view.OpenFile(L"/nowhere/shrinking.Orbiscope");
+    view.parse = nullptr;
+    ASSERT_TRUE(view.GetObjects().empty());
+    view.OnTimer(CChildView::IDT_CYCLE);
+    EXPECT_TRUE(view.GetObjects().empty());
+    EXPECT_EQ(view.Cycle(), -1);
+    EXPECT_FALSE(view.FileRead());
+    // The old file opens again from disk.
+    view.OpenFile(cycled);
+    EXPECT_TRUE(view.FileRead());
+    EXPECT_EQ(view.GetObjects().size(), 2u);
+}
+
 TEST_F(ViewLoad, RefusedFileIsReportedAndStopsTheTimers) {
     TestView view;
     std::string reported;
