@@ -34,7 +34,9 @@ bool CFont::CreatePointFont(int tenths, const wchar_t* face, CDC*) {
     faceName = face ? face : L"";
     pointSizeTenths = tenths;
     // tenths * 96 / 720, rounded half away from zero like MulDiv.
-    const long long scaled = static_cast<long long>(tenths < 0 ? -tenths : tenths) * kScreenDpi;
+    // Negated in 64 bits: sizes come from scene files, and INT_MIN has no int negation.
+    const long long size = tenths;
+    const long long scaled = (size < 0 ? -size : size) * kScreenDpi;
     pixelHeight = static_cast<int>((scaled + 360) / 720);
     m_created = true;
     return true;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "Color.h"
 #include "DeviceContext.h"
 
@@ -50,6 +52,23 @@ TEST(ColorTest, ObjectsGoneWithoutARestoreLeaveTheContextUsable) {
     CFont unmade;
     EXPECT_EQ(dc.SelectObject(&unmade), nullptr);  // an object never created is refused
     EXPECT_EQ(dc.CurrentFont().faceName, L"Arial");
+}
+
+TEST(ColorTest, PointSizesAtTheEndsOfTheIntRangeGiveAPositiveEmHeight) {
+    // Label font sizes come from scene files.
+    const struct {
+        int tenths;
+        int pixels;
+    } cases[] = {
+        {90, 12}, {-90, 12}, {0, 0}, {INT_MAX, 286331153}, {INT_MIN, 286331153},
+    };
+    for (const auto& c : cases) {
+        SelectionOnlyDC dc;
+        CColor color(&dc);
+        color.SetPointFont(L"Arial", c.tenths);
+        EXPECT_EQ(dc.CurrentFont().pixelHeight, c.pixels) << c.tenths;
+        color.RestoreFont();
+    }
 }
 
 }  // namespace
