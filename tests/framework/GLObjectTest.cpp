@@ -106,6 +106,7 @@ TEST(CGLObject, CommonFieldsInBothLayouts) {
     common.alpha = 0.25f;
     common.fixed = true;
     common.layer = 1;
+    common.textured = true;  // legacy: bit 2 with bit 1 set still leaves layer 1
     for (int version : {0, 2}) {
         FakeChildView view;
         ProbeObject object(&view);
@@ -120,6 +121,7 @@ TEST(CGLObject, CommonFieldsInBothLayouts) {
         EXPECT_EQ(object.alpha, 0.25f);
         EXPECT_TRUE(object.fixed);
         EXPECT_EQ(object.layer, 1);
+        EXPECT_TRUE(object.textured);
         EXPECT_EQ(object.value, 99);
     }
 }
