@@ -123,8 +123,8 @@ TEST_F(AppGLTest, OculusModeRendersContinuouslyExceptWhileTheWindowMoves) {
         QTest::qWaitFor([&] { return view->m_bInSizeMove + view->m_bSizing + view->m_bMoving == 0; }, 5000));
     QSignalSpy frames(view, &QOpenGLWidget::frameSwapped);
 
-    QTest::qWait(400);
-    EXPECT_GE(frames.count(), 5) << "frames drawn while idle";
+    // Waits rather than fixed sleeps: a loaded machine draws fewer frames a second.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 5; }, 5000)) << "frames drawn while idle";
 
     // Frames may still come from the window system (another window uncovering this one);
     // the idle ticks are what must stop.
@@ -135,8 +135,7 @@ TEST_F(AppGLTest, OculusModeRendersContinuouslyExceptWhileTheWindowMoves) {
     EXPECT_EQ(theApp.IdleTicksRun(), ticks) << "idle ticks run while moving";
     view->m_bMoving = 0;
     frames.clear();
-    QTest::qWait(400);
-    EXPECT_GE(frames.count(), 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 5; }, 5000)) << "frames drawn after the move";
 
     // A modal box (here the About box) holds the idle processing, and with it the animation,
     // until it is closed.
@@ -153,9 +152,8 @@ TEST_F(AppGLTest, OculusModeRendersContinuouslyExceptWhileTheWindowMoves) {
     EXPECT_EQ(ticksWhileOpen, 0);
     ticks = theApp.IdleTicksRun();
     frames.clear();
-    QTest::qWait(400);
-    EXPECT_GT(theApp.IdleTicksRun(), ticks);
-    EXPECT_GE(frames.count(), 5) << "frames drawn once the box is closed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return theApp.IdleTicksRun() > ticks && frames.count() >= 5; }, 5000))
+        << "idle ticks and frames once the box is closed";
 
     // Closing only asks; the idle handler closes the window after the next frame.
     EXPECT_FALSE(frame->close());
