@@ -307,7 +307,12 @@ bool SceneParser::ReadWholeFile(const wchar_t* path) {
         throw SceneFormatError("file of " + std::to_string(size) +
                                " bytes; scene files are shorter than 2^31 bytes");
     }
-    ImageBuffer image(size);
+    ImageBuffer image;
+    try {
+        image = ImageBuffer(size);
+    } catch (const std::bad_alloc&) {
+        return false;  // no memory for the whole file: it cannot be read
+    }
     if (file.ReadUpTo(image.Data(), size) != size) {
         return false;  // a short read is a file that cannot be read
     }

@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -430,6 +432,32 @@ TEST(SceneParser, FileOf2GiBIsRefused) {
     ASSERT_EQ(truncate(path.c_str(), int64(1) << 31), 0);
     FakeSceneHost host;
     EXPECT_THROW(host.Open(wide), SceneFormatError);
+}
+
+// A file too large for the memory the process may have is a file that cannot be read: the
+// walker returns 0 instead of ending the program with an allocation failure. Runs in a child
+// with a small address-space limit (not under the sanitizers, which reserve far more).
+TEST(SceneParser, FileLargerThanTheMemoryLimitCannotBeOpened) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address-space limit conflicts with the sanitizer's reservations";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address-space limit conflicts with the sanitizer's reservations";
+#endif
+#endif
+    ScratchFolder folder;
+    SceneWriter writer(2);
+    const std::wstring wide = folder.Write("large.Orbiscope", writer);
+    const std::string path(wide.begin(), wide.end());
+    ASSERT_EQ(truncate(path.c_str(), int64(1536) << 20), 0);  // sparse: no disk is used
+    const auto openUnderLimit = [&wide] {
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
+        setrlimit(RLIMIT_AS, &limit);
+        FakeSceneHost host;
+        std::exit(host.Open(wide) == 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(openUnderLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 // Volume records are made only when the volume module says the context can render them;
