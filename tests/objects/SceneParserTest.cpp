@@ -434,17 +434,12 @@ TEST(SceneParser, FileOf2GiBIsRefused) {
     EXPECT_THROW(host.Open(wide), SceneFormatError);
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // A file too large for the memory the process may have is a file that cannot be read: the
 // walker returns 0 instead of ending the program with an allocation failure. Runs in a child
-// with a small address-space limit (not under the sanitizers, which reserve far more).
+// with a small address-space limit; not built with the address sanitizer, which reserves far
+// more address space than the limit.
 TEST(SceneParser, FileLargerThanTheMemoryLimitCannotBeOpened) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address-space limit conflicts with the sanitizer's reservations";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address-space limit conflicts with the sanitizer's reservations";
-#endif
-#endif
     ScratchFolder folder;
     SceneWriter writer(2);
     const std::wstring wide = folder.Write("large.Orbiscope", writer);
@@ -459,6 +454,7 @@ TEST(SceneParser, FileLargerThanTheMemoryLimitCannotBeOpened) {
     };
     EXPECT_EXIT(openUnderLimit(), ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 // Volume records are made only when the volume module says the context can render them;
 // otherwise the walk goes on with the next record.
