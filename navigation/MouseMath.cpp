@@ -24,6 +24,24 @@ bool AllFinite(const double* v, int n) {
 // points have always been taken.
 constexpr double kCornerOffset = -0.000001;
 
+// m x v for a column vector v, matrices in OpenGL element order.
+void MultiplyVector4(const double m[16], const double v[4], double out[4]) {
+    for (int r = 0; r < 4; ++r) {
+        out[r] = m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2] + m[12 + r] * v[3];
+    }
+}
+
+// Copies p to out when all three values are finite; returns whether it did.
+int StoreIfFinite(const double p[3], double out[3]) {
+    if (!AllFinite(p, 3)) {
+        return 0;
+    }
+    out[0] = p[0];
+    out[1] = p[1];
+    out[2] = p[2];
+    return 1;
+}
+
 }  // namespace
 
 int LookAtToMatrix(const double eye[3], const double center[3], const double up[3], double out[16]) {
@@ -134,20 +152,12 @@ int UnprojectPoint(double winX, double winY, double winZ, const double modelview
     const double in[4] = {(winX - viewport[0]) / viewport[2] * 2.0 - 1.0,
                           (winY - viewport[1]) / viewport[3] * 2.0 - 1.0, 2.0 * winZ - 1.0, 1.0};
     double v[4];
-    for (int r = 0; r < 4; ++r) {
-        v[r] = inv[r] * in[0] + inv[4 + r] * in[1] + inv[8 + r] * in[2] + inv[12 + r] * in[3];
-    }
+    MultiplyVector4(inv, in, v);
     if (v[3] == 0.0) {
         return 0;
     }
     const double p[3] = {v[0] / v[3], v[1] / v[3], v[2] / v[3]};
-    if (!AllFinite(p, 3)) {
-        return 0;
-    }
-    out[0] = p[0];
-    out[1] = p[1];
-    out[2] = p[2];
-    return 1;
+    return StoreIfFinite(p, out);
 }
 
 int ProjectPoint(double objX, double objY, double objZ, const double modelview[16],
@@ -157,22 +167,15 @@ int ProjectPoint(double objX, double objY, double objZ, const double modelview[1
     }
     double a[16];
     MultiplyMatrix4(a, projection, modelview);
+    const double object[4] = {objX, objY, objZ, 1.0};
     double v[4];
-    for (int r = 0; r < 4; ++r) {
-        v[r] = a[r] * objX + a[4 + r] * objY + a[8 + r] * objZ + a[12 + r];
-    }
+    MultiplyVector4(a, object, v);
     if (v[3] == 0.0) {
         return 0;
     }
     const double p[3] = {viewport[0] + (1.0 + v[0] / v[3]) * viewport[2] / 2.0,
                          viewport[1] + (1.0 + v[1] / v[3]) * viewport[3] / 2.0, (1.0 + v[2] / v[3]) / 2.0};
-    if (!AllFinite(p, 3)) {
-        return 0;
-    }
-    out[0] = p[0];
-    out[1] = p[1];
-    out[2] = p[2];
-    return 1;
+    return StoreIfFinite(p, out);
 }
 
 bool BuildScreenPlane(const MouseCamera& camera, const double projection[16], const int viewport[4],

@@ -101,6 +101,12 @@ void CGLObjectPOL2::ReleaseGL() {
     indices.RemoveAll();
 }
 
+void CGLObjectPOL2::VertexAtPhase(int k, float phase) const {
+    const Vec3& p = vertices[k];
+    const Vec3& d = displacements[k];
+    glVertex3f(p.x + phase * d.x, p.y + phase * d.y, p.z + phase * d.z);
+}
+
 float CGLObjectPOL2::Phase(int frame) const {
     const int period = std::max(m_nPeriod, 1);
     int c = frame % period;
@@ -117,18 +123,9 @@ float CGLObjectPOL2::Phase(int frame) const {
     return static_cast<float>(x);
 }
 
+// Any texture of the same id: animated surfaces have no texture filter.
 CGLObjectTEX* CGLObjectPOL2::FindTexture() const {
-    if (!owner) {
-        return nullptr;
-    }
-    for (CGLObject* object : owner->GetObjects()) {
-        if (object && object->id == id && object->tag == L"TEX ") {
-            if (auto* tex = dynamic_cast<CGLObjectTEX*>(object)) {
-                return tex;
-            }
-        }
-    }
-    return nullptr;
+    return surface::FindTexture(owner, id, -1);
 }
 
 void CGLObjectPOL2::Draw(POINT, const ViewportRecord*, int transparentPass) {
@@ -202,15 +199,13 @@ void CGLObjectPOL2::DrawImmediate() {
         for (int64 i = start; i < start + size; ++i) {
             const int k = indices[i];
             const Vec3& n = normals[k];
-            const Vec3& p = vertices[k];
-            const Vec3& d = displacements[k];
             glNormal3f(n.x, n.y, n.z);
             if (withTexture) {
                 float u, v;
-                surface::TexCoordOf(static_cast<size_t>(k), p, uvs, *tex, u, v);
+                surface::TexCoordOf(static_cast<size_t>(k), vertices[k], uvs, *tex, u, v);
                 glTexCoord2f(u, v);
             }
-            glVertex3f(p.x + x * d.x, p.y + x * d.y, p.z + x * d.z);
+            VertexAtPhase(k, x);
         }
         glEnd();
         start += size;
@@ -236,12 +231,10 @@ void CGLObjectPOL2::DrawSilhouette() {
         for (int64 i = start; i < start + size; ++i) {
             const int k = indices[i];
             const Vec3& n = normals[k];
-            const Vec3& p = vertices[k];
-            const Vec3& d = displacements[k];
             const float s = surface::SilhouetteFactor(w, n);
             glColor4f(s * cR, s * cG, s * cB, alpha);
             glNormal3f(n.x, n.y, n.z);
-            glVertex3f(p.x + x * d.x, p.y + x * d.y, p.z + x * d.z);
+            VertexAtPhase(k, x);
         }
         glEnd();
         start += size;

@@ -42,6 +42,8 @@ public:
     float Phase(int frame) const;
     // The first "TEX " object of this id (no key filter); null when there is none.
     CGLObjectTEX* FindTexture() const;
+    // Sends vertex k moved along its displacement by phase.
+    void VertexAtPhase(int k, float phase) const;
 
     CArray<VGTL::Math::Vector3_T<float>> vertices;  // base positions
     CArray<VGTL::Math::Vector3_T<float>> normals;   // not displaced

@@ -195,6 +195,22 @@ void SetCulling(const FaceSelection& selection) {
     glCullFace(selection.back ? GL_FRONT : GL_BACK);
 }
 
+CGLObjectTEX* FindTexture(IChildView* owner, int id, int textureFilter) {
+    if (!owner) {
+        return nullptr;
+    }
+    for (CGLObject* object : owner->GetObjects()) {
+        if (!object || object->id != id || object->tag != L"TEX ") {
+            continue;
+        }
+        auto* tex = dynamic_cast<CGLObjectTEX*>(object);
+        if (tex && (textureFilter == -1 || tex->textureKey == textureFilter)) {
+            return tex;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace surface
 
 using surface::FaceSelection;
@@ -270,19 +286,7 @@ void CGLObjectPOLY::DecodeVertices(const std::vector<polygoncoordinates>& coords
 }
 
 CGLObjectTEX* CGLObjectPOLY::FindTexture() const {
-    if (!owner) {
-        return nullptr;
-    }
-    for (CGLObject* object : owner->GetObjects()) {
-        if (!object || object->id != id || object->tag != L"TEX ") {
-            continue;
-        }
-        auto* tex = dynamic_cast<CGLObjectTEX*>(object);
-        if (tex && (textureFilter == -1 || tex->textureKey == textureFilter)) {
-            return tex;
-        }
-    }
-    return nullptr;
+    return surface::FindTexture(owner, id, textureFilter);
 }
 
 void CGLObjectPOLY::AdvanceFrame() {

@@ -54,6 +54,10 @@ float SilhouetteFactor(const Vec3& w, const Vec3& n);
 // is pushed then).
 bool TextureScroll(const CGLObjectTEX* tex, int frame, float translation[3]);
 
+// The "TEX " object of this id in the owner's list: the first one, or with textureFilter other
+// than -1 the first whose key equals it; null when there is none.
+CGLObjectTEX* FindTexture(IChildView* owner, int id, int textureFilter);
+
 // Texture coordinate of vertex k: its stored one when there is one (stored ones may be
 // fewer than the vertices, and a merge marks vertices without one with NaN), else the
 // texture's planar mapping of the position; (0, 0) when neither gives one.
