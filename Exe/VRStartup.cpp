@@ -4,6 +4,10 @@
 
 #include <QFile>
 
+#include "AppState.h"
+#include "OculusHooks.h"
+#include "OculusOutput.h"
+
 namespace vrstartup {
 
 const char* const kOpenVRLibraryName = "libopenvr_api.so";
@@ -17,9 +21,16 @@ bool LoadOpenVRRuntime(const QString& folder) {
     return ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL) != nullptr;
 }
 
-void InitOculusSession() {}
+void InitOculusSession() {
+    // Without a session the program runs as the desktop viewer.
+    if (!oculus::InitOculusSession()) {
+        GetAppState().oculus = false;
+    }
+}
 
-void InitOculusBuffers(CChildView* /*view*/) {}
+void InitOculusBuffers(CChildView* view) {
+    oculus::AttachToView(view);
+}
 
 void OpenVRInit(CChildView* /*view*/) {}
 

@@ -1,5 +1,5 @@
 // The head-mounted-display start-up that the main frame runs while it is created. The outputs
-// themselves live in vr/; until they are part of the build these calls start nothing.
+// themselves live in vr/.
 #pragma once
 
 #include <QString>
@@ -16,9 +16,11 @@ extern const char* const kOpenVRLibraryName;
 // of the run. Returns whether it loaded.
 bool LoadOpenVRRuntime(const QString& folder);
 
-// Oculus session, before the view exists.
+// Oculus session, before the view exists. When there is none (no runtime, no headset) the
+// message has been shown and Oculus mode is off.
 void InitOculusSession();
-// Oculus eye buffers, once the view exists.
+// Oculus eye buffers, once the view has its context (they wait for it); a failure there
+// also turns Oculus mode off.
 void InitOculusBuffers(CChildView* view);
 // OpenVR runtime start, once the view exists; its result is not used.
 void OpenVRInit(CChildView* view);

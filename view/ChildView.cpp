@@ -79,6 +79,11 @@ void CChildView::SetVrHooks(IVrFrameHooks* hooks) {
     m_vr = hooks ? hooks : m_desktopHooks.get();
 }
 
+void CChildView::AdoptVrHooks(std::unique_ptr<IVrFrameHooks> hooks) {
+    SetVrHooks(hooks.get());
+    m_ownedVrHooks = std::move(hooks);
+}
+
 CClientDC* CChildView::GetClientDC() {
     return m_pDC.get();  // null until the context exists
 }
@@ -145,6 +150,7 @@ void CChildView::initializeGL() {
     if (fonts.GetFontCount() > 0) {
         fonts.AddFont(fonts.fontNames[0].c_str(), fonts.fontFaces[0].c_str(), fonts.fontPointSizes[0]);
     }
+    emit contextReady();
 }
 
 void CChildView::ReleaseContextResources() {

@@ -58,6 +58,8 @@ public:
     IViewFrame* Frame() const { return m_frame; }
     // The head-mounted-display output; null restores the desktop frame.
     void SetVrHooks(IVrFrameHooks* hooks);
+    // The same, the view keeping the output for as long as it lives.
+    void AdoptVrHooks(std::unique_ptr<IVrFrameHooks> hooks);
 
     // ---- IChildView
     int GetButtonBarOffset() override { return m_nButtonBarOffset; }
@@ -213,6 +215,9 @@ public:
 signals:
     // A scene was parsed for the first time (the frame refreshes its panes).
     void sceneLoaded();
+    // The OpenGL context exists and is current (end of initializeGL); GL set-up that waited
+    // for it runs now.
+    void contextReady();
 
 protected:
     SceneParser& Parser() { return *m_parser; }
@@ -250,6 +255,7 @@ private:
     IViewFrame* m_frame = nullptr;
     IVrFrameHooks* m_vr = nullptr;
     std::unique_ptr<IVrFrameHooks> m_desktopHooks;
+    std::unique_ptr<IVrFrameHooks> m_ownedVrHooks;
 
     int m_bSkipSlowFrameCheck = 0;
     int m_nButtonMode = 1;

@@ -9,6 +9,7 @@
 #include "ChildView.h"
 #include "MainFrame.h"
 #include "ShellTestSupport.h"
+#include "SimOculusHooks.h"
 #include "ViewSettings.h"
 
 namespace {
@@ -112,7 +113,9 @@ TEST_F(AppGLTest, ExitSavesTheViewSettings) {
 }
 
 TEST_F(AppGLTest, OculusModeRendersContinuouslyExceptWhileTheWindowMoves) {
-    ASSERT_TRUE(Start({L"-OCULUS"}));
+    SimOculusHooks sim;
+    ASSERT_TRUE(sim.Load(SIM_OCULUS_DIR));
+    ASSERT_TRUE(Start({L"-OCULUS", L"-WIDTH", L"320", L"-HEIGHT", L"200"}));
     CMainFrame* frame = theApp.MainFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     QTest::qWait(CMainFrame::kSizeMoveSettleMs + 100);
@@ -125,6 +128,13 @@ TEST_F(AppGLTest, OculusModeRendersContinuouslyExceptWhileTheWindowMoves) {
 
     // Waits rather than fixed sleeps: a loaded machine draws fewer frames a second.
     EXPECT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 5; }, 5000)) << "frames drawn while idle";
+    EXPECT_TRUE(m_boxes->shown.empty());
+    EXPECT_GE(sim.Lines("ovr_SubmitFrame").size(), 5u) << "frames sent to the headset";
+    // The command line's window size is the mirror's.
+    int mirrorWidth = 0, mirrorHeight = 0;
+    sim.MirrorSize(&mirrorWidth, &mirrorHeight);
+    EXPECT_EQ(mirrorWidth, 320);
+    EXPECT_EQ(mirrorHeight, 200);
 
     // Frames may still come from the window system (another window uncovering this one);
     // the idle ticks are what must stop.
@@ -159,6 +169,40 @@ TEST_F(AppGLTest, OculusModeRendersContinuouslyExceptWhileTheWindowMoves) {
     EXPECT_FALSE(frame->close());
     EXPECT_TRUE(GetAppState().oculusCloseRequested);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, 3000));
+}
+
+TEST_F(AppGLTest, OculusWithoutASessionRunsAsTheDesktopViewer) {
+    const struct {
+        const char* name;
+        std::string folder;
+    } rows[] = {{"no runtime beside the program", m_folder.path().toStdString()},
+                {"the runtime refuses the session", SIM_OCULUS_DIR}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimOculusHooks sim;
+        ASSERT_TRUE(sim.Load(SIM_OCULUS_DIR));
+        sim.FailCall("ovr_Create");
+        oculus::SetRuntimeFolder(row.folder);
+        m_boxes->shown.clear();
+        ASSERT_TRUE(Start({L"-OCULUS"}));
+        CMainFrame* frame = theApp.MainFrame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_EQ(m_boxes->shown.size(), 1u);
+        EXPECT_TRUE(m_boxes->shown[0].text == L"session is NULL!");
+        EXPECT_FALSE(GetAppState().oculus);
+        // The desktop view: frames drawn in the window only, no idle rendering, closing closes.
+        CChildView* view = frame->View();
+        view->update();
+        QSignalSpy frames(view, &QOpenGLWidget::frameSwapped);
+        EXPECT_TRUE(frames.wait(5000));
+        EXPECT_TRUE(sim.Lines("ovr_GetEyePoses").empty());
+        const long ticks = theApp.IdleTicksRun();
+        QTest::qWait(100);
+        EXPECT_EQ(theApp.IdleTicksRun(), ticks);
+        EXPECT_TRUE(frame->close());
+        theApp.DestroyMainFrame();
+        GetAppState() = AppState();
+    }
 }
 
 }  // namespace
