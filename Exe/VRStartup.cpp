@@ -7,6 +7,8 @@
 #include "AppState.h"
 #include "OculusHooks.h"
 #include "OculusOutput.h"
+#include "OpenVRHooks.h"
+#include "OpenVROutput.h"
 
 namespace vrstartup {
 
@@ -18,7 +20,9 @@ bool LoadOpenVRRuntime(const QString& folder) {
     }
     const QByteArray path = QFile::encodeName(folder + QLatin1String(kOpenVRLibraryName));
     // Never unloaded: the runtime's entry points are used until the process ends.
-    return ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL) != nullptr;
+    void* library = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    openvr::SetRuntimeLibrary(library);
+    return library != nullptr;
 }
 
 void InitOculusSession() {
@@ -32,6 +36,8 @@ void InitOculusBuffers(CChildView* view) {
     oculus::AttachToView(view);
 }
 
-void OpenVRInit(CChildView* /*view*/) {}
+void OpenVRInit(CChildView* view) {
+    openvr::AttachToView(view);
+}
 
 }  // namespace vrstartup

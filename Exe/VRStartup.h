@@ -22,7 +22,8 @@ void InitOculusSession();
 // Oculus eye buffers, once the view has its context (they wait for it); a failure there
 // also turns Oculus mode off.
 void InitOculusBuffers(CChildView* view);
-// OpenVR runtime start, once the view exists; its result is not used.
+// OpenVR runtime start, once the view has its context (it waits for it). When the start
+// fails its message has been shown and OpenVR mode is off: the desktop viewer runs.
 void OpenVRInit(CChildView* view);
 
 }  // namespace vrstartup

@@ -28,6 +28,13 @@ struct AppState {
     // Closing the window in Oculus mode only raises this; the application's idle handler
     // destroys the window after the next frame.
     bool oculusCloseRequested = false;
+    // OpenVR hand controllers: the device index holding each of the two slots (-1: free). A
+    // device keeps the slot it got first for the rest of the run.
+    int controllerSlots[2] = {-1, -1};
+    // OpenVR spectator camera: x, y, z and yaw in degrees.
+    double spectator[4] = {0.0, 0.0, 0.0, 0.0};
+    // View passes left in which the spectator's frustum is drawn in the headset.
+    int frustumCountdown = 0;
 };
 
 // The one instance.
