@@ -50,6 +50,31 @@ int ModifierBits(Qt::KeyboardModifiers modifiers) {
            (modifiers.testFlag(Qt::AltModifier) ? kKeyAlt : 0);
 }
 
+// The virtual-key code of a key the view handles (either Ctrl key as VK_CONTROL), else 0.
+int ViewKey(const QKeyEvent* event) {
+    const int key =
+        platform::KeyTracker::VirtualKeyFromQt(event->key(), event->modifiers(), event->nativeVirtualKey());
+    switch (key) {
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+            return VK_CONTROL;
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case 'A':
+        case 'I':
+        case 'R':
+        case 'S':
+        case 'X':
+        case 'Y':
+        case 'Z':
+            return key;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 void CChildView::InitInput() {
@@ -173,20 +198,18 @@ void CChildView::wheelEvent(QWheelEvent* event) {
 }
 
 void CChildView::keyPressEvent(QKeyEvent* event) {
-    const int key =
-        platform::KeyTracker::VirtualKeyFromQt(event->key(), event->modifiers(), event->nativeVirtualKey());
+    const int key = ViewKey(event);
     if (key == 0) {
-        QOpenGLWidget::keyPressEvent(event);
+        QOpenGLWidget::keyPressEvent(event);  // not one of the view's keys: the parent may want it
         return;
     }
     event->accept();
     // Auto-repeat presses come through: a held arrow key repeats its step.
-    OnKeyDown(key == VK_LCONTROL || key == VK_RCONTROL ? VK_CONTROL : key);
+    OnKeyDown(key);
 }
 
 void CChildView::keyReleaseEvent(QKeyEvent* event) {
-    const int key =
-        platform::KeyTracker::VirtualKeyFromQt(event->key(), event->modifiers(), event->nativeVirtualKey());
+    const int key = ViewKey(event);
     if (key == 0) {
         QOpenGLWidget::keyReleaseEvent(event);
         return;
@@ -197,7 +220,7 @@ void CChildView::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) {
         return;
     }
-    OnKeyUp(key == VK_LCONTROL || key == VK_RCONTROL ? VK_CONTROL : key);
+    OnKeyUp(key);
 }
 
 // ---- Handlers
