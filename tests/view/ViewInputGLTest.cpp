@@ -683,6 +683,27 @@ TEST_F(ViewInput, MouseEventsMadeFromTouchOrPenAreIgnored) {
     EXPECT_FALSE(view.RightDrag());
 }
 
+// What a fresh controller makes of one event on a field camera, through the view matrix scaled
+// by 5 as the view hands it over. step receives the controller and the matrix.
+template <class Step>
+LookAtCamera ThroughController(const LookAtCamera& start, Step&& step) {
+    MouseOperation* raw = nullptr;
+    EXPECT_EQ(CreateMouseOperation(kMouseOperationClassName, &raw, kMouseOperationVersion), 0);
+    double n[16];
+    EXPECT_TRUE(start.GetViewMatrix(n));
+    for (int i = 0; i < 15; ++i) {
+        n[i] *= (i % 4 == 3) ? 1.0 : 5.0;
+    }
+    EXPECT_TRUE(step(*raw, n));
+    raw->Release();
+    for (int i = 0; i < 15; ++i) {
+        n[i] *= (i % 4 == 3) ? 1.0 : 0.2;
+    }
+    LookAtCamera result;
+    result.SetViewMatrix(n);
+    return result;
+}
+
 TEST_F(ViewInput, OtherSchemesMoveTheCameraThroughTheFieldsController) {
     TestView view;
     Open(view, FieldScene(0, 1));
@@ -693,25 +714,14 @@ TEST_F(ViewInput, OtherSchemesMoveTheCameraThroughTheFieldsController) {
 
     // "TYPE G" (id 10, scheme 14): a middle drag without keys pans.
     GetViewSettings().mouseOperation = 10;
-    MouseOperation* raw = nullptr;
-    ASSERT_EQ(CreateMouseOperation(kMouseOperationClassName, &raw, kMouseOperationVersion), 0);
-    double n[16];
-    ASSERT_TRUE(start.GetViewMatrix(n));
-    for (int i = 0; i < 15; ++i) {
-        n[i] *= (i % 4 == 3) ? 1.0 : 5.0;  // the controller's view is scaled by 5
-    }
-    raw->ButtonDown(300, 200);
-    raw->SetViewportSize(600, 400);
-    raw->SetRotationCenter(0, 0, 0);
     const int viewport[4] = {0, 0, 600, 400};
-    ASSERT_TRUE(raw->MoveMatrix(14, 0, MouseOperationLibrary::kButtonMiddle, 360, 240, field->projection,
-                                viewport, n));
-    raw->Release();
-    for (int i = 0; i < 15; ++i) {
-        n[i] *= (i % 4 == 3) ? 1.0 : 0.2;
-    }
-    LookAtCamera expected;
-    expected.SetViewMatrix(n);
+    const LookAtCamera expected = ThroughController(start, [&](MouseOperation& c, double* n) {
+        c.ButtonDown(300, 200);
+        c.SetViewportSize(600, 400);
+        c.SetRotationCenter(0, 0, 0);
+        return c.MoveMatrix(14, 0, MouseOperationLibrary::kButtonMiddle, 360, 240, field->projection,
+                            viewport, n);
+    });
 
     Move(view, {300, 200}, Qt::NoButton);
     Button(view, QEvent::MouseButtonPress, Qt::MiddleButton, {300, 200}, Qt::MiddleButton);
@@ -727,6 +737,62 @@ TEST_F(ViewInput, OtherSchemesMoveTheCameraThroughTheFieldsController) {
     Move(view, {360, 240}, Qt::MiddleButton);
     Button(view, QEvent::MouseButtonRelease, Qt::MiddleButton, {360, 240}, Qt::NoButton);
     EXPECT_GT(std::fabs(field->currentCamera.eye[0] - expected.eye[0]), 0.1);
+}
+
+TEST_F(ViewInput, ControllerSchemesTakeTheWheelAndButtonReleases) {
+    TestView view;
+    Open(view, FieldScene(0, 1));
+    view.Frame();
+    CGLObjectFLD* field = Fields(view).at(0);
+    const LookAtCamera start = field->currentCamera;
+    const int viewport[4] = {0, 0, 600, 400};
+
+    // "TYPE G" (scheme 14): the wheel zooms towards the point under the pointer.
+    GetViewSettings().mouseOperation = 10;
+    const LookAtCamera wheeled = ThroughController(start, [&](MouseOperation& c, double* n) {
+        return c.WheelMatrix(14, 0, 450, 100, 120.0, field->projection, viewport, n);
+    });
+    const int frames = view.FrameRequests();
+    Wheel(view, 120, {450, 100});
+    EXPECT_CAMERA_NEAR(field->currentCamera, wheeled, 1e-9);
+    EXPECT_FALSE(SameCamera(field->currentCamera, start));
+    EXPECT_GT(view.FrameRequests(), frames);
+
+    // "TYPE B" (id 5, scheme 9): a middle click without movement pans the clicked point to
+    // the centre on the release.
+    GetViewSettings().mouseOperation = 5;
+    field->currentCamera = start;
+    const LookAtCamera clicked = ThroughController(start, [&](MouseOperation& c, double* n) {
+        c.ButtonDown(450, 100);
+        c.SetViewportSize(600, 400);
+        return c.ButtonUpMatrix(9, 0, MouseOperationLibrary::kButtonMiddle, 450, 100, n);
+    });
+    Move(view, {450, 100}, Qt::NoButton);
+    Button(view, QEvent::MouseButtonPress, Qt::MiddleButton, {450, 100}, Qt::MiddleButton);
+    Button(view, QEvent::MouseButtonRelease, Qt::MiddleButton, {450, 100}, Qt::NoButton);
+    EXPECT_CAMERA_NEAR(field->currentCamera, clicked, 1e-9);
+    EXPECT_FALSE(SameCamera(field->currentCamera, start));
+
+    // The wheel under the same scheme does nothing.
+    const LookAtCamera kept = field->currentCamera;
+    Wheel(view, 120, {450, 100});
+    EXPECT_TRUE(SameCamera(field->currentCamera, kept));
+}
+
+TEST_F(ViewInput, KeysTheViewDoesNotUseGoToItsParent) {
+    struct Parent : QWidget {
+        void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
+        std::vector<int> keys;
+    };
+    Parent parent;
+    auto* view = new ProbeView;
+    view->setParent(&parent);
+    view->ResizeClient(600, 400);
+    for (Qt::Key key : {Qt::Key_F5, Qt::Key_X, Qt::Key_Q, Qt::Key_Left, Qt::Key_Control}) {
+        QTest::keyPress(view, key);
+        QTest::keyRelease(view, key);
+    }
+    EXPECT_EQ(parent.keys, (std::vector<int>{Qt::Key_F5, Qt::Key_Q}));
 }
 
 TEST_F(ViewInput, FieldsWithoutAControllerAreSkipped) {
