@@ -1015,3 +1015,31 @@ TEST_F(ViewInput, OpenVRArrowsMoveTheSpectatorWithoutRedrawing) {
         EXPECT_TRUE(SameCamera(field->currentCamera, Camera({0, 0, 5, 0, 0, 0, 0, 1, 0})));
     }
 }
+
+TEST_F(ViewInput, AKeyKeepsTheAxisItFoundUntilReleased) {
+    ProbeView view;
+    view.ResizeClient(600, 400);
+    const LookAtCamera alongZ = Camera({0, 0, 5, 0, 0, 0, 0, 1, 0});
+    const LookAtCamera alongX = Camera({5, 0, 0, 0, 0, 0, 0, 0, 1});
+    CGLObjectFLD* field = AddField(view, 1, alongZ);
+    const double xAxis[3] = {1, 0, 0};
+    const double zAxis[3] = {0, 0, 1};
+    QTest::keyPress(&view, Qt::Key_A);
+    Move(view, {300, 200}, Qt::NoButton);
+    Button(view, QEvent::MouseButtonPress, Qt::LeftButton, {300, 200}, Qt::LeftButton);
+    Move(view, {350, 200}, Qt::LeftButton);
+    // Something else turns the camera towards x in the middle of the drag: the axis found at
+    // the drag's first step (z) still holds.
+    field->currentCamera = alongX;
+    Move(view, {400, 200}, Qt::LeftButton);
+    EXPECT_CAMERA_NEAR(field->currentCamera, Turned(alongX, zAxis, -0.15), 1e-9);
+    Button(view, QEvent::MouseButtonRelease, Qt::LeftButton, {400, 200}, Qt::NoButton);
+    QTest::keyRelease(&view, Qt::Key_A);
+    // A free drag lets A go; the next constrained drag looks again.
+    Drag(view, Qt::LeftButton, {400, 200}, {400, 201});
+    field->currentCamera = alongX;
+    QTest::keyPress(&view, Qt::Key_A);
+    Drag(view, Qt::LeftButton, {400, 200}, {450, 200});
+    QTest::keyRelease(&view, Qt::Key_A);
+    EXPECT_CAMERA_NEAR(field->currentCamera, Turned(alongX, xAxis, -0.15), 1e-9);
+}
