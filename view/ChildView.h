@@ -216,7 +216,6 @@ public:
     // Frames requested so far (RenderFrame calls that were not dropped).
     int FrameRequests() const { return m_frameRequests; }
 
-
     // ---- Mouse and keyboard input (ChildViewInput.cpp) and the view's own navigation
     //      (ChildViewNavigation.cpp)
     // One step for one field: V := matrix * V on the field's view matrix.
@@ -265,7 +264,8 @@ public:
     // Hands a mouse event to the controller of every active field. kind 0 move, 1 button up,
     // 2 wheel; buttons and keys are the controller's bits (keys -1: read the held keys now).
     // Returns whether a camera changed.
-    bool NavigateWithMouseOperations(const POINT* point, int wheelDelta, int kind, int buttons, int keys = -1);
+    bool NavigateWithMouseOperations(const POINT* point, int wheelDelta, int kind, int buttons,
+                                     int keys = -1);
     // The end of the Ctrl pause: every object animates again.
     void ResumeAnimations();
     // Binding scheme of a mouse-operation id and sub-selector (0 when there is none).
