@@ -28,6 +28,11 @@ struct AppState {
     // Closing the window in Oculus mode only raises this; the application's idle handler
     // destroys the window after the next frame.
     bool oculusCloseRequested = false;
+
+    // OpenVR spectator camera moved by the arrow keys: x, y, z and yaw in degrees.
+    double spectator[4] = {0.0, 0.0, 0.0, 0.0};
+    // Set to 300 by a spectator move; counted down by the OpenVR output.
+    int frustumCountdown = 0;
 };
 
 // The one instance.
