@@ -31,9 +31,10 @@ struct AppState {
     // OpenVR hand controllers: the device index holding each of the two slots (-1: free). A
     // device keeps the slot it got first for the rest of the run.
     int controllerSlots[2] = {-1, -1};
-    // OpenVR spectator camera: x, y, z and yaw in degrees.
+    // OpenVR spectator camera moved by the arrow keys: x, y, z and yaw in degrees.
     double spectator[4] = {0.0, 0.0, 0.0, 0.0};
-    // View passes left in which the spectator's frustum is drawn in the headset.
+    // Set to 300 by a spectator move; the view passes left in which the OpenVR output draws
+    // the spectator's frustum.
     int frustumCountdown = 0;
 };
 

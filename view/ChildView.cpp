@@ -50,6 +50,7 @@ CChildView::CChildView(QWidget* parent)
     const AppState& app = GetAppState();
     m_bRotateAboutModelCentre = app.oculus || app.openVR;
     m_pFontManager = std::make_unique<CGLFontManager>();
+    InitInput();
     StartTimers();
 }
 

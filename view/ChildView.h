@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QOpenGLWidget>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,13 +26,18 @@
 #include "Stopwatch.h"
 
 class CGLObjectENV;
+class CGLObjectFLD;
 class CGLObjectLIGH;
 class IViewFrame;
 class IVrFrameHooks;
 class QTimer;
 class QDragEnterEvent;
 class QDropEvent;
+class QKeyEvent;
+class QMouseEvent;
 class QPaintEvent;
+class QWheelEvent;
+struct LookAtCamera;
 
 namespace MouseOperationLibrary {
 class IMouseOperation;
@@ -212,6 +218,72 @@ public:
     // Frames requested so far (RenderFrame calls that were not dropped).
     int FrameRequests() const { return m_frameRequests; }
 
+    // ---- Mouse and keyboard input (ChildViewInput.cpp) and the view's own navigation
+    //      (ChildViewNavigation.cpp)
+    // One step for one field: V := matrix * V on the field's view matrix.
+    struct NavigationCommand {
+        CGLObjectFLD* field = nullptr;  // not owned
+        double matrix[16];
+    };
+    using NavigationCommandList = std::vector<NavigationCommand>;
+
+    // The navigation entry point. kind 0: mouse (delta = pointer movement in pixels since the
+    // last move, y downward; the drag flags and the stored wheel delta decide); 1: pinch
+    // (delta.x = scale factor * 100000); 2: two-finger pan; 3: one-finger rotation. Does
+    // nothing while the client area has no width.
+    void NavigateByDelta(int kind, const POINT* delta);
+    // The command builders: one command per field object (fields whose camera has no view are
+    // left out). k = 0.6 / client width.
+    NavigationCommandList RotateCommand(POINT delta, double k, int kind);
+    NavigationCommandList PanCommand(POINT delta, double k, int kind);
+    NavigationCommandList WheelZoomCommand(double k);
+    NavigationCommandList ScaleCommand(POINT delta, int kind);
+    // Applies the commands in order to the active fields; the others keep their cameras.
+    void ApplyCameraCommands(const NavigationCommandList& commands);
+    // Ids of the fields that navigation, arrow keys and presets act on, ascending, unique:
+    // every field without an object tree; otherwise the fields of the objects selected in the
+    // tree pane, or the only field when that selects none.
+    std::vector<int> GetActiveFieldIds();
+    static int NearestAxis(const LookAtCamera& camera, bool* negative);
+    // The view presets (result is the source where it has no view).
+    void SnapToNearestAxis(const LookAtCamera& source, LookAtCamera& result);
+    void IsometricView(const LookAtCamera& source, LookAtCamera& result, bool shift);
+    void LookAlongX(const LookAtCamera& source, LookAtCamera& result, bool shift);
+    void LookAlongY(const LookAtCamera& source, LookAtCamera& result, bool shift);
+    // Reads the Shift key itself.
+    void LookAlongZ(const LookAtCamera& source, LookAtCamera& result);
+    // The scene centre becomes the look-at point; direction and distance kept.
+    void CenterOnScene(const LookAtCamera& source, LookAtCamera& result);
+    void KeepSceneCentre(const LookAtCamera& source, LookAtCamera& result);
+    void KeepPointInView(const LookAtCamera& source, LookAtCamera& result, double x, double y, double z);
+
+    // The left-button logic (also driven by the button windows): objects first, then a drag.
+    void HandleLButtonDown(POINT point);
+    void HandleLButtonUp(POINT point);
+    // Controller schemes: the active fields' controllers start or end a drag.
+    void BeginDrag(POINT point);
+    void EndDrag(POINT point, int buttonBit, int keys = -1);
+    // Hands a mouse event to the controller of every active field. kind 0 move, 1 button up,
+    // 2 wheel; buttons and keys are the controller's bits (keys -1: read the held keys now).
+    // Returns whether a camera changed.
+    bool NavigateWithMouseOperations(const POINT* point, int wheelDelta, int kind, int buttons,
+                                     int keys = -1);
+    // The end of the Ctrl pause: every object animates again.
+    void ResumeAnimations();
+    // Binding scheme of a mouse-operation id and sub-selector (0 when there is none).
+    static int GetMouseOperationScheme(int id, int sub);
+    // Whether the settings choose the view's own navigation (scheme 7), read at every event.
+    static bool IsBuiltInNavigation();
+    // Modifier bits (1 Ctrl, 2 Shift, 4 Alt) of the keys held now.
+    static int GetModifierKeys();
+    bool LeftDrag() const { return m_bLeftDrag; }
+    bool MiddleDrag() const { return m_bMiddleDrag; }
+    bool RightDrag() const { return m_bRightDrag; }
+    bool CtrlPause() const { return m_bCtrlPause; }
+    // The key handlers by virtual-key code (VirtualKeys.h).
+    void OnKeyDown(int key);
+    void OnKeyUp(int key);
+
 signals:
     // A scene was parsed for the first time (the frame refreshes its panes).
     void sceneLoaded();
@@ -232,6 +304,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Input (ChildViewInput.cpp). Pointer positions are taken in device pixels, as the GL
+    // viewport counts them.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void DrawFrame();
@@ -308,6 +388,34 @@ private:
     // Animation frames seen at the last idle tick, indexed like the object list.
     std::vector<int> m_seenFrames;
     std::vector<int> m_tickFrames;
+
+    // ---- Input and the view's own navigation
+    void InitInput();
+    void OnMouseMove(POINT point, int buttons, int keys);
+    void OnMouseWheel(int zDelta, POINT point, int buttons, int keys);
+    // The field objects in object-list order.
+    std::vector<CGLObjectFLD*> FieldObjects() const;
+    // Applies a preset to every active field with the key's timer: a second press within
+    // 500 ms also centres the scene.
+    void ApplyPreset(VGLib::Timer::Timer& timer, const std::vector<int>& ids,
+                     const std::function<void(const LookAtCamera&, LookAtCamera&)>& preset);
+    double ScaleFactorK() const;
+    bool m_bLeftDrag = false;
+    bool m_bMiddleDrag = false;
+    bool m_bRightDrag = false;
+    int m_nWheelDelta = 0;
+    // Drag-constraint marks of the keys X, Y, Z, I and A (in that order): set when the key
+    // constrained a drag rotation; while set, the key's release applies no preset.
+    enum { kMarkX, kMarkY, kMarkZ, kMarkI, kMarkA, kMarkCount };
+    std::array<bool, kMarkCount> m_constraintMarks{};
+    // The A key's nearest axis per field position, taken once per held A.
+    std::vector<int> m_axisCache;
+    bool m_bAxisCacheLatched = false;
+    VGLib::Timer::Timer m_timerX;
+    VGLib::Timer::Timer m_timerY;
+    VGLib::Timer::Timer m_timerZ;
+    VGLib::Timer::Timer m_timerA;
+    VGLib::Timer::Timer m_timerI;
 
     QTimer* m_idleTimer = nullptr;
     QTimer* m_cycleTimer = nullptr;

@@ -8,37 +8,9 @@
 #include "AppState.h"
 #include "ChildView.h"
 #include "GLObjectFLD.h"
-#include "IViewFrame.h"
 #include "OpenVROutput.h"
 
 namespace openvr {
-
-namespace {
-
-// The fields the controllers move: the fields selected in the tree, else the only field,
-// else every field of a scene without a tree; ascending, without duplicates.
-std::vector<int> ActiveFieldIds(CChildView* view, const std::vector<CGLObject*>& objects) {
-    std::vector<int> ids;
-    std::vector<int> all;
-    for (CGLObject* object : objects) {
-        if (object && object->tag == L"FLD ") {
-            all.push_back(object->id);
-        }
-    }
-    if (view->HasTree() && view->Frame()) {
-        ids = view->Frame()->TreeGetSelectedIds();
-        if (ids.empty() && all.size() == 1) {
-            ids = all;
-        }
-    } else {
-        ids = all;
-    }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
-}
-
-}  // namespace
 
 OpenVRFrameHooks::OpenVRFrameHooks(CChildView* view)
     : m_view(view), m_memory(GetAppState().controllerSlots) {}
@@ -71,7 +43,7 @@ void OpenVRFrameHooks::ControllerStep() {
         return;
     }
     const std::vector<CGLObject*> objects = m_view->GetObjects();
-    const std::vector<int> ids = ActiveFieldIds(m_view, objects);
+    const std::vector<int> ids = m_view->GetActiveFieldIds();
     const double viewSize = m_view->GetViewSize();
     for (CGLObject* object : objects) {
         if (!object || object->tag != L"FLD " || !std::binary_search(ids.begin(), ids.end(), object->id)) {
