@@ -13,7 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstdlib>
 
@@ -23,6 +23,7 @@
 #include "ChildView.h"
 #include "HelpPages.h"
 #include "MessageBox.h"
+#include "NativePath.h"
 #include "OrbiscopeEXEApp.h"
 #include "UILanguage.h"
 #include "VRStartup.h"
@@ -53,12 +54,11 @@ bool InVRMode() {
 }
 
 // The first local file of a drop; empty when there is none.
-QString FirstDroppedFile(const QMimeData* data) {
+std::wstring FirstDroppedFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) {
         return {};
     }
-    const QUrl url = data->urls().constFirst();
-    return url.isLocalFile() ? url.toLocalFile() : QString();
+    return CChildView::PathOfDroppedUrl(data->urls().constFirst());
 }
 
 }  // namespace
@@ -122,7 +122,8 @@ std::wstring CMainFrame::WindowTitleFor(const std::wstring& path) {
     if (path.empty()) {
         return version.toStdWString();
     }
-    const QString name = QFileInfo(QString::fromStdWString(path)).fileName();
+    // A file name that is not UTF-8 shows U+FFFD for the bytes that cannot be shown.
+    const QString name = QFileInfo(QString::fromStdWString(nativepath::ForDisplay(path))).fileName();
     return (name + QStringLiteral(" - ") + version).toStdWString();
 }
 
@@ -330,22 +331,34 @@ void CMainFrame::SetHelpExit(std::function<void(int)> exitFunction) {
 }
 
 void CMainFrame::WriteHelpSet(const std::vector<HelpFile>& files) {
-    if (!m_helpFolder) {
-        m_helpFolder = std::make_unique<QTemporaryDir>();
-    }
-    if (!m_helpFolder->isValid()) {
+    const QString folder = PrepareHelpFolder();
+    if (folder.isEmpty()) {
+        const QString where = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                              QStringLiteral("/Nimbrel/Orbiscope/help");
+        platform::ShowMessageBox(
+            Text("The help pages cannot be written to the folder\n%1", "ヘルプ ページをフォルダーに書き込めません。\n%1")
+                .arg(where)
+                .toStdWString(),
+            MB_OK | MB_ICONERROR);
         return;
     }
     // The first two files are the Japanese and the English page.
     QString pages[2];
     for (size_t i = 0; i < files.size(); ++i) {
-        const QString path = ExtractHelpResource(m_helpFolder->path(), files[i].fileName);
+        const QString path = ExtractHelpResource(folder, files[i].fileName);
         m_helpFiles.append(path);
         if (i < 2) {
             pages[i] = path;
         }
     }
-    OpenUrl(QUrl::fromLocalFile(IsEnglishUI() ? pages[1] : pages[0]));
+    const QString page = IsEnglishUI() ? pages[1] : pages[0];
+    if (!OpenUrl(QUrl::fromLocalFile(page))) {
+        platform::ShowMessageBox(Text("No web browser could be started to show the help page\n%1",
+                                      "ヘルプ ページを表示する Web ブラウザーを起動できません。\n%1")
+                                     .arg(page)
+                                     .toStdWString(),
+                                 MB_OK | MB_ICONWARNING);
+    }
 }
 
 void CMainFrame::ShowHelp() {
@@ -415,17 +428,17 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    if (!FirstDroppedFile(event->mimeData()).isEmpty()) {
+    if (!FirstDroppedFile(event->mimeData()).empty()) {
         event->acceptProposedAction();
     }
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
     // Only the first file of a drop is opened.
-    const QString path = FirstDroppedFile(event->mimeData());
-    if (path.isEmpty()) {
+    const std::wstring path = FirstDroppedFile(event->mimeData());
+    if (path.empty()) {
         return;
     }
     event->acceptProposedAction();
-    m_view->OpenFile(path.toStdWString());
+    m_view->OpenFile(path);
 }

@@ -17,7 +17,6 @@ class CChildView;
 struct HelpFile;
 class QAction;
 class QDockWidget;
-class QTemporaryDir;
 class QTimer;
 
 class CMainFrame : public QMainWindow, public IViewFrame {
@@ -75,8 +74,9 @@ public:
     QAction* Action(int id) const;
 
     // ---- Help
-    // Write the viewer (or VR) help files into the private temporary folder, remember their
-    // paths and open the page of the interface language.
+    // Write the viewer (or VR) help files into the help folder (PrepareHelpFolder), remember
+    // their paths and open the page of the interface language. A folder that cannot be used,
+    // or a browser that cannot be started, is reported in a message box.
     void ShowHelp();
     void ShowVRHelp();
     // Removes every remembered help file that still exists.
@@ -124,7 +124,6 @@ private:
     CChildView* m_view = nullptr;  // owned by the window as its central widget
     QDockWidget* m_treePane = nullptr;
     QDockWidget* m_optionPane = nullptr;
-    std::unique_ptr<QTemporaryDir> m_helpFolder;
     QTimer* m_sizeMoveSettle = nullptr;
     std::map<int, QAction*> m_actions;
     bool m_destroying = false;

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLoggingCategory>
@@ -21,6 +23,7 @@
 #include "GLFontManager.h"
 #include "GLObject.h"
 #include "MessageBox.h"
+#include "NativePath.h"
 #include "SurfaceFormat.h"
 #include "ViewFont.h"
 #include "VrFrameHooks.h"
@@ -283,10 +286,28 @@ void CChildView::dropEvent(QDropEvent* event) {
         return;
     }
     // Only the first dropped file is opened.
-    const QUrl first = mime->urls().first();
-    if (!first.isLocalFile()) {
+    const std::wstring path = PathOfDroppedUrl(mime->urls().first());
+    if (path.empty()) {
         return;
     }
     event->acceptProposedAction();
-    OpenFile(QFileInfo(first.toLocalFile()).absoluteFilePath().toStdWString());
+    OpenFile(path);
+}
+
+std::wstring CChildView::PathOfDroppedUrl(const QUrl& url) {
+    if (!url.isLocalFile()) {
+        return {};
+    }
+    if (!url.host().isEmpty()) {
+        return QFileInfo(url.toLocalFile()).absoluteFilePath().toStdWString();  // a share: //host/...
+    }
+    // The address keeps a file name's bytes percent-encoded; QUrl::toLocalFile would turn
+    // bytes that are not UTF-8 into U+FFFD and name another (missing) file.
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (bytes.isEmpty()) {
+        return {};
+    }
+    return nativepath::FromBytes(bytes.startsWith('/') ? bytes.toStdString()
+                                                       : QFile::encodeName(QDir::currentPath()).toStdString() +
+                                                             '/' + bytes.toStdString());
 }
