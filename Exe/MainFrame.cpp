@@ -8,13 +8,16 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 
 #include "AboutDlg.h"
@@ -107,8 +110,10 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
 
     CreatePanes();
     CreateMenus();
-    // The window system picks the place; the size leaves the view 640 x 480 or more beside the panes.
+    // The window system picks the place; the size leaves the view 640 x 480 or more beside the
+    // panes where the screen is large enough.
     resize(kInitialWidth, kInitialHeight);
+    KeepOnScreen();
 }
 
 CMainFrame::~CMainFrame() {
@@ -162,6 +167,43 @@ void CMainFrame::ApplyWantedViewSize() {
     const QSize view = m_view->size();
     resize(frame.width() - view.width() + m_wantedViewSize.width(),
            frame.height() - view.height() + m_wantedViewSize.height());
+    // Panes and menu bar keep their sizes: a window too large for the screen takes the excess
+    // from the view.
+    KeepOnScreen();
+}
+
+QRect CMainFrame::AvailableScreenArea() const {
+    const QScreen* where = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    return where != nullptr ? where->availableGeometry() : QRect();
+}
+
+void CMainFrame::KeepOnScreen() {
+    const QRect available = AvailableScreenArea();
+    if (available.isEmpty()) {
+        return;
+    }
+    // The window system's frame (title bar, borders) around the window, known once it is shown.
+    const QRect outer = frameGeometry();
+    const QSize decoration = outer.size() - size();
+    const QSize fitted = size().boundedTo(available.size() - decoration);
+    if (fitted != size()) {
+        resize(fitted.expandedTo(minimumSizeHint()).boundedTo(available.size() - decoration));
+    }
+    if (!isVisible()) {
+        return;  // the window system places a new window itself
+    }
+    const QRect now = frameGeometry();
+    QPoint topLeft = now.topLeft();
+    topLeft.setX(std::max(available.left(), std::min(topLeft.x(), available.right() + 1 - now.width())));
+    topLeft.setY(std::max(available.top(), std::min(topLeft.y(), available.bottom() + 1 - now.height())));
+    if (topLeft != now.topLeft()) {
+        move(topLeft);
+    }
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    KeepOnScreen();
 }
 
 void CMainFrame::ShowPanes(bool show) {

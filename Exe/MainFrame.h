@@ -55,9 +55,10 @@ public:
     std::wstring GetWindowText() override;
     void SetWindowText(const std::wstring& text) override;
     std::wstring BuildWindowTitle(const std::wstring& path) override { return WindowTitleFor(path); }
-    // Sizes the window so that the view gets exactly width x height pixels; in OpenVR mode the
-    // "-WIDTH" x "-HEIGHT" size (height doubled with the spectator pass) instead. The window
-    // changes once the event loop runs again.
+    // Sizes the window so that the view gets exactly width x height pixels where the whole
+    // window (panes, menu bar, the window system's frame) still fits on the screen's available
+    // area, else as large as fits; in OpenVR mode the "-WIDTH" x "-HEIGHT" size (height doubled
+    // with the spectator pass) instead. The window changes once the event loop runs again.
     void ResizeToClient(int width, int height) override;
     void ShowPanes(bool show) override;
     void TreeDeleteAllItems() override;
@@ -105,6 +106,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -117,6 +119,10 @@ private:
                         void (CMainFrame::*handler)());
     void WriteHelpSet(const std::vector<HelpFile>& files);
     void ApplyWantedViewSize();
+    // The available area of the window's screen (without task bars), in Qt's pixels.
+    QRect AvailableScreenArea() const;
+    // Shrinks the window to the available area and, once shown, moves it onto it.
+    void KeepOnScreen();
     void EnterSizeMove(bool sizing, bool moving);
     void ExitSizeMove();
 

@@ -136,8 +136,7 @@ int CreateSibling(const std::filesystem::path& target, std::filesystem::path& cr
         const std::filesystem::path name =
             ".viewpoint." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
         created = folder.empty() ? name : folder / name;
-        const int fd =
-            ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }

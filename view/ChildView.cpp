@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include "AppState.h"
+#include "FontFaces.h"
 #include "GLFontManager.h"
 #include "GLObject.h"
 #include "MessageBox.h"
@@ -201,7 +202,16 @@ void CChildView::RebuildFonts() {
         return;
     }
     MakeCurrent();
+    // Glyphs are drawn in device pixels: on a scaled screen they are rasterised larger.
+    const double scale = devicePixelRatioF();
+    const bool scaleChanged = scale != platform::FontScale();
+    platform::SetFontScale(scale);
     m_viewFontBuilt = viewfont::CompileViewFont() || m_viewFontBuilt;
+    CGLFontManager& fonts = *m_pFontManager;
+    if (scaleChanged && fonts.GetFontCount() > 0) {
+        // Adding a font again compiles every font of the scene anew.
+        fonts.AddFont(fonts.fontNames[0].c_str(), fonts.fontFaces[0].c_str(), fonts.fontPointSizes[0]);
+    }
     ReleaseCurrent();
 }
 
