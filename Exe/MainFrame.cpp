@@ -377,11 +377,11 @@ void CMainFrame::WriteHelpSet(const std::vector<HelpFile>& files) {
     if (folder.isEmpty()) {
         const QString where = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                               QStringLiteral("/Nimbrel/Orbiscope/help");
-        platform::ShowMessageBox(
-            Text("The help pages cannot be written to the folder\n%1", "ヘルプ ページをフォルダーに書き込めません。\n%1")
-                .arg(where)
-                .toStdWString(),
-            MB_OK | MB_ICONERROR);
+        platform::ShowMessageBox(Text("The help pages cannot be written to the folder\n%1",
+                                      "ヘルプ ページをフォルダーに書き込めません。\n%1")
+                                     .arg(where)
+                                     .toStdWString(),
+                                 MB_OK | MB_ICONERROR);
         return;
     }
     // The first two files are the Japanese and the English page.

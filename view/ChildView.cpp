@@ -6,9 +6,9 @@
 #include <GL/gl.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -317,7 +317,8 @@ std::wstring CChildView::PathOfDroppedUrl(const QUrl& url) {
     if (bytes.isEmpty()) {
         return {};
     }
-    return nativepath::FromBytes(bytes.startsWith('/') ? bytes.toStdString()
-                                                       : QFile::encodeName(QDir::currentPath()).toStdString() +
-                                                             '/' + bytes.toStdString());
+    return nativepath::FromBytes(bytes.startsWith('/')
+                                     ? bytes.toStdString()
+                                     : QFile::encodeName(QDir::currentPath()).toStdString() + '/' +
+                                           bytes.toStdString());
 }

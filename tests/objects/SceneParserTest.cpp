@@ -8,10 +8,10 @@
 #include <cstring>
 #include <fstream>
 
+#include "FifoHangGuard.h"
 #include "GLObjectBTN.h"
 #include "GLObjectFLD.h"
 #include "GLObjectPOLY.h"
-#include "FifoHangGuard.h"
 #include "GLObjectStandIn.h"
 #include "HostServices.h"
 #include "NativePath.h"
