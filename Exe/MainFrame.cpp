@@ -168,8 +168,8 @@ void CMainFrame::ApplyWantedViewSize() {
     resize(frame.width() - view.width() + m_wantedViewSize.width(),
            frame.height() - view.height() + m_wantedViewSize.height());
     // Panes and menu bar keep their sizes: a window too large for the screen takes the excess
-    // from the view.
-    KeepOnScreen();
+    // from the view. The OpenVR size was asked for on the command line and is kept.
+    KeepOnScreen(!GetAppState().openVR);
 }
 
 QRect CMainFrame::AvailableScreenArea() const {
@@ -177,7 +177,7 @@ QRect CMainFrame::AvailableScreenArea() const {
     return where != nullptr ? where->availableGeometry() : QRect();
 }
 
-void CMainFrame::KeepOnScreen() {
+void CMainFrame::KeepOnScreen(bool shrink) {
     const QRect available = AvailableScreenArea();
     if (available.isEmpty()) {
         return;
@@ -186,7 +186,7 @@ void CMainFrame::KeepOnScreen() {
     const QRect outer = frameGeometry();
     const QSize decoration = outer.size() - size();
     const QSize fitted = size().boundedTo(available.size() - decoration);
-    if (fitted != size()) {
+    if (shrink && fitted != size()) {
         resize(fitted.expandedTo(minimumSizeHint()).boundedTo(available.size() - decoration));
     }
     if (!isVisible()) {

@@ -58,7 +58,8 @@ public:
     // Sizes the window so that the view gets exactly width x height pixels where the whole
     // window (panes, menu bar, the window system's frame) still fits on the screen's available
     // area, else as large as fits; in OpenVR mode the "-WIDTH" x "-HEIGHT" size (height doubled
-    // with the spectator pass) instead. The window changes once the event loop runs again.
+    // with the spectator pass) instead, kept whatever the screen. The window changes once the
+    // event loop runs again.
     void ResizeToClient(int width, int height) override;
     void ShowPanes(bool show) override;
     void TreeDeleteAllItems() override;
@@ -121,8 +122,9 @@ private:
     void ApplyWantedViewSize();
     // The available area of the window's screen (without task bars), in Qt's pixels.
     QRect AvailableScreenArea() const;
-    // Shrinks the window to the available area and, once shown, moves it onto it.
-    void KeepOnScreen();
+    // Shrinks the window to the available area (unless shrink is false) and, once shown,
+    // moves it onto it as far as it fits.
+    void KeepOnScreen(bool shrink = true);
     void EnterSizeMove(bool sizing, bool moving);
     void ExitSizeMove();
 
