@@ -112,8 +112,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     CreateMenus();
     // The window system picks the place; the size leaves the view 640 x 480 or more beside the
     // panes where the screen is large enough.
-    resize(kInitialWidth, kInitialHeight);
-    KeepOnScreen();
+    resize(FitToScreen(QSize(kInitialWidth, kInitialHeight)));
 }
 
 CMainFrame::~CMainFrame() {
@@ -165,11 +164,11 @@ void CMainFrame::ApplyWantedViewSize() {
     }
     const QSize frame = size();
     const QSize view = m_view->size();
-    resize(frame.width() - view.width() + m_wantedViewSize.width(),
-           frame.height() - view.height() + m_wantedViewSize.height());
+    const QSize wanted(frame.width() - view.width() + m_wantedViewSize.width(),
+                       frame.height() - view.height() + m_wantedViewSize.height());
     // Panes and menu bar keep their sizes: a window too large for the screen takes the excess
     // from the view. The OpenVR size was asked for on the command line and is kept.
-    KeepOnScreen(!GetAppState().openVR);
+    PlaceOnScreen(GetAppState().openVR ? wanted : FitToScreen(wanted));
 }
 
 QRect CMainFrame::AvailableScreenArea() const {
@@ -177,33 +176,44 @@ QRect CMainFrame::AvailableScreenArea() const {
     return where != nullptr ? where->availableGeometry() : QRect();
 }
 
-void CMainFrame::KeepOnScreen(bool shrink) {
+QSize CMainFrame::Decoration() const {
+    // The window system's frame (title bar, borders) around the window, known once it is shown.
+    return frameGeometry().size() - size();
+}
+
+QSize CMainFrame::FitToScreen(const QSize& wanted) const {
     const QRect available = AvailableScreenArea();
     if (available.isEmpty()) {
-        return;
+        return wanted;
     }
-    // The window system's frame (title bar, borders) around the window, known once it is shown.
-    const QRect outer = frameGeometry();
-    const QSize decoration = outer.size() - size();
-    const QSize fitted = size().boundedTo(available.size() - decoration);
-    if (shrink && fitted != size()) {
-        resize(fitted.expandedTo(minimumSizeHint()).boundedTo(available.size() - decoration));
-    }
-    if (!isVisible()) {
+    const QSize room = available.size() - Decoration();
+    return wanted.boundedTo(room).expandedTo(minimumSizeHint()).boundedTo(room);
+}
+
+void CMainFrame::PlaceOnScreen(const QSize& newSize) {
+    // A visible window's size() follows a resize only once the window system has answered:
+    // the place is reckoned from the size asked for.
+    const QSize outer = newSize + Decoration();
+    resize(newSize);
+    const QRect available = AvailableScreenArea();
+    if (!isVisible() || available.isEmpty()) {
         return;  // the window system places a new window itself
     }
-    const QRect now = frameGeometry();
-    QPoint topLeft = now.topLeft();
-    topLeft.setX(std::max(available.left(), std::min(topLeft.x(), available.right() + 1 - now.width())));
-    topLeft.setY(std::max(available.top(), std::min(topLeft.y(), available.bottom() + 1 - now.height())));
-    if (topLeft != now.topLeft()) {
+    const QPoint now = frameGeometry().topLeft();
+    const QPoint topLeft(
+        std::max(available.left(), std::min(now.x(), available.right() + 1 - outer.width())),
+        std::max(available.top(), std::min(now.y(), available.bottom() + 1 - outer.height())));
+    if (topLeft != now) {
         move(topLeft);
     }
 }
 
 void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    KeepOnScreen();
+    const QSize fitted = FitToScreen(size());
+    if (fitted != size() || !AvailableScreenArea().contains(frameGeometry())) {
+        PlaceOnScreen(fitted);
+    }
 }
 
 void CMainFrame::ShowPanes(bool show) {

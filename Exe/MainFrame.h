@@ -122,9 +122,12 @@ private:
     void ApplyWantedViewSize();
     // The available area of the window's screen (without task bars), in Qt's pixels.
     QRect AvailableScreenArea() const;
-    // Shrinks the window to the available area (unless shrink is false) and, once shown,
-    // moves it onto it as far as it fits.
-    void KeepOnScreen(bool shrink = true);
+    // Size of the window system's frame around the window (zero until shown).
+    QSize Decoration() const;
+    // A window size bounded so that the whole window fits on the available area.
+    QSize FitToScreen(const QSize& wanted) const;
+    // Resizes the window and, once shown, moves it onto the available area as far as it fits.
+    void PlaceOnScreen(const QSize& newSize);
     void EnterSizeMove(bool sizing, bool moving);
     void ExitSizeMove();
 
