@@ -1,8 +1,14 @@
 #include "HelpPages.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <cerrno>
 
 namespace {
 
@@ -41,6 +47,31 @@ const std::vector<HelpFile>& VRHelpFiles() {
 
 QString HelpResourcePath(const char* fileName) {
     return QStringLiteral(":/shell/help/") + QLatin1String(fileName);
+}
+
+QString PrepareHelpFolder() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) {
+        return {};
+    }
+    const QString parent = cache + QStringLiteral("/Nimbrel/Orbiscope");
+    if (!QDir().mkpath(parent)) {
+        return {};
+    }
+    const QString folder = parent + QStringLiteral("/help");
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    // lstat: a symbolic link by this name is refused, not followed.
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        return {};
+    }
+    if ((info.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) {
+        return {};
+    }
+    return folder;
 }
 
 QString ExtractHelpResource(const QString& folder, const char* fileName) {

@@ -8,13 +8,16 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QTemporaryDir>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 
 #include "AboutDlg.h"
@@ -23,6 +26,7 @@
 #include "ChildView.h"
 #include "HelpPages.h"
 #include "MessageBox.h"
+#include "NativePath.h"
 #include "OrbiscopeEXEApp.h"
 #include "UILanguage.h"
 #include "VRStartup.h"
@@ -53,12 +57,11 @@ bool InVRMode() {
 }
 
 // The first local file of a drop; empty when there is none.
-QString FirstDroppedFile(const QMimeData* data) {
+std::wstring FirstDroppedFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) {
         return {};
     }
-    const QUrl url = data->urls().constFirst();
-    return url.isLocalFile() ? url.toLocalFile() : QString();
+    return CChildView::PathOfDroppedUrl(data->urls().constFirst());
 }
 
 }  // namespace
@@ -107,8 +110,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
 
     CreatePanes();
     CreateMenus();
-    // The window system picks the place; the size leaves the view 640 x 480 or more beside the panes.
-    resize(kInitialWidth, kInitialHeight);
+    // The window system picks the place; the size leaves the view 640 x 480 or more beside the
+    // panes where the screen is large enough.
+    resize(FitToScreen(QSize(kInitialWidth, kInitialHeight)));
 }
 
 CMainFrame::~CMainFrame() {
@@ -122,7 +126,8 @@ std::wstring CMainFrame::WindowTitleFor(const std::wstring& path) {
     if (path.empty()) {
         return version.toStdWString();
     }
-    const QString name = QFileInfo(QString::fromStdWString(path)).fileName();
+    // A file name that is not UTF-8 shows U+FFFD for the bytes that cannot be shown.
+    const QString name = QFileInfo(QString::fromStdWString(nativepath::ForDisplay(path))).fileName();
     return (name + QStringLiteral(" - ") + version).toStdWString();
 }
 
@@ -159,8 +164,56 @@ void CMainFrame::ApplyWantedViewSize() {
     }
     const QSize frame = size();
     const QSize view = m_view->size();
-    resize(frame.width() - view.width() + m_wantedViewSize.width(),
-           frame.height() - view.height() + m_wantedViewSize.height());
+    const QSize wanted(frame.width() - view.width() + m_wantedViewSize.width(),
+                       frame.height() - view.height() + m_wantedViewSize.height());
+    // Panes and menu bar keep their sizes: a window too large for the screen takes the excess
+    // from the view. The OpenVR size was asked for on the command line and is kept.
+    PlaceOnScreen(GetAppState().openVR ? wanted : FitToScreen(wanted));
+}
+
+QRect CMainFrame::AvailableScreenArea() const {
+    const QScreen* where = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    return where != nullptr ? where->availableGeometry() : QRect();
+}
+
+QSize CMainFrame::Decoration() const {
+    // The window system's frame (title bar, borders) around the window, known once it is shown.
+    return frameGeometry().size() - size();
+}
+
+QSize CMainFrame::FitToScreen(const QSize& wanted) const {
+    const QRect available = AvailableScreenArea();
+    if (available.isEmpty()) {
+        return wanted;
+    }
+    const QSize room = available.size() - Decoration();
+    return wanted.boundedTo(room).expandedTo(minimumSizeHint()).boundedTo(room);
+}
+
+void CMainFrame::PlaceOnScreen(const QSize& newSize) {
+    // A visible window's size() follows a resize only once the window system has answered:
+    // the place is reckoned from the size asked for.
+    const QSize outer = newSize + Decoration();
+    resize(newSize);
+    const QRect available = AvailableScreenArea();
+    if (!isVisible() || available.isEmpty()) {
+        return;  // the window system places a new window itself
+    }
+    const QPoint now = frameGeometry().topLeft();
+    const QPoint topLeft(
+        std::max(available.left(), std::min(now.x(), available.right() + 1 - outer.width())),
+        std::max(available.top(), std::min(now.y(), available.bottom() + 1 - outer.height())));
+    if (topLeft != now) {
+        move(topLeft);
+    }
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    const QSize fitted = FitToScreen(size());
+    if (fitted != size() || !AvailableScreenArea().contains(frameGeometry())) {
+        PlaceOnScreen(fitted);
+    }
 }
 
 void CMainFrame::ShowPanes(bool show) {
@@ -330,22 +383,34 @@ void CMainFrame::SetHelpExit(std::function<void(int)> exitFunction) {
 }
 
 void CMainFrame::WriteHelpSet(const std::vector<HelpFile>& files) {
-    if (!m_helpFolder) {
-        m_helpFolder = std::make_unique<QTemporaryDir>();
-    }
-    if (!m_helpFolder->isValid()) {
+    const QString folder = PrepareHelpFolder();
+    if (folder.isEmpty()) {
+        const QString where = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                              QStringLiteral("/Nimbrel/Orbiscope/help");
+        platform::ShowMessageBox(Text("The help pages cannot be written to the folder\n%1",
+                                      "ヘルプ ページをフォルダーに書き込めません。\n%1")
+                                     .arg(where)
+                                     .toStdWString(),
+                                 MB_OK | MB_ICONERROR);
         return;
     }
     // The first two files are the Japanese and the English page.
     QString pages[2];
     for (size_t i = 0; i < files.size(); ++i) {
-        const QString path = ExtractHelpResource(m_helpFolder->path(), files[i].fileName);
+        const QString path = ExtractHelpResource(folder, files[i].fileName);
         m_helpFiles.append(path);
         if (i < 2) {
             pages[i] = path;
         }
     }
-    OpenUrl(QUrl::fromLocalFile(IsEnglishUI() ? pages[1] : pages[0]));
+    const QString page = IsEnglishUI() ? pages[1] : pages[0];
+    if (!OpenUrl(QUrl::fromLocalFile(page))) {
+        platform::ShowMessageBox(Text("No web browser could be started to show the help page\n%1",
+                                      "ヘルプ ページを表示する Web ブラウザーを起動できません。\n%1")
+                                     .arg(page)
+                                     .toStdWString(),
+                                 MB_OK | MB_ICONWARNING);
+    }
 }
 
 void CMainFrame::ShowHelp() {
@@ -415,17 +480,17 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    if (!FirstDroppedFile(event->mimeData()).isEmpty()) {
+    if (!FirstDroppedFile(event->mimeData()).empty()) {
         event->acceptProposedAction();
     }
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
     // Only the first file of a drop is opened.
-    const QString path = FirstDroppedFile(event->mimeData());
-    if (path.isEmpty()) {
+    const std::wstring path = FirstDroppedFile(event->mimeData());
+    if (path.empty()) {
         return;
     }
     event->acceptProposedAction();
-    m_view->OpenFile(path.toStdWString());
+    m_view->OpenFile(path);
 }

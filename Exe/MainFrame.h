@@ -17,7 +17,6 @@ class CChildView;
 struct HelpFile;
 class QAction;
 class QDockWidget;
-class QTemporaryDir;
 class QTimer;
 
 class CMainFrame : public QMainWindow, public IViewFrame {
@@ -56,9 +55,11 @@ public:
     std::wstring GetWindowText() override;
     void SetWindowText(const std::wstring& text) override;
     std::wstring BuildWindowTitle(const std::wstring& path) override { return WindowTitleFor(path); }
-    // Sizes the window so that the view gets exactly width x height pixels; in OpenVR mode the
-    // "-WIDTH" x "-HEIGHT" size (height doubled with the spectator pass) instead. The window
-    // changes once the event loop runs again.
+    // Sizes the window so that the view gets exactly width x height pixels where the whole
+    // window (panes, menu bar, the window system's frame) still fits on the screen's available
+    // area, else as large as fits; in OpenVR mode the "-WIDTH" x "-HEIGHT" size (height doubled
+    // with the spectator pass) instead, kept whatever the screen. The window changes once the
+    // event loop runs again.
     void ResizeToClient(int width, int height) override;
     void ShowPanes(bool show) override;
     void TreeDeleteAllItems() override;
@@ -75,8 +76,9 @@ public:
     QAction* Action(int id) const;
 
     // ---- Help
-    // Write the viewer (or VR) help files into the private temporary folder, remember their
-    // paths and open the page of the interface language.
+    // Write the viewer (or VR) help files into the help folder (PrepareHelpFolder), remember
+    // their paths and open the page of the interface language. A folder that cannot be used,
+    // or a browser that cannot be started, is reported in a message box.
     void ShowHelp();
     void ShowVRHelp();
     // Removes every remembered help file that still exists.
@@ -105,6 +107,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -117,6 +120,14 @@ private:
                         void (CMainFrame::*handler)());
     void WriteHelpSet(const std::vector<HelpFile>& files);
     void ApplyWantedViewSize();
+    // The available area of the window's screen (without task bars), in Qt's pixels.
+    QRect AvailableScreenArea() const;
+    // Size of the window system's frame around the window (zero until shown).
+    QSize Decoration() const;
+    // A window size bounded so that the whole window fits on the available area.
+    QSize FitToScreen(const QSize& wanted) const;
+    // Resizes the window and, once shown, moves it onto the available area as far as it fits.
+    void PlaceOnScreen(const QSize& newSize);
     void EnterSizeMove(bool sizing, bool moving);
     void ExitSizeMove();
 
@@ -124,7 +135,6 @@ private:
     CChildView* m_view = nullptr;  // owned by the window as its central widget
     QDockWidget* m_treePane = nullptr;
     QDockWidget* m_optionPane = nullptr;
-    std::unique_ptr<QTemporaryDir> m_helpFolder;
     QTimer* m_sizeMoveSettle = nullptr;
     std::map<int, QAction*> m_actions;
     bool m_destroying = false;

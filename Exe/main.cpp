@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "MessageBox.h"
+#include "NativePath.h"
 #include "OrbiscopeEXEApp.h"
 #include "SurfaceFormat.h"
 
@@ -39,7 +42,14 @@ int main(int argc, char** argv) {
     platform::InstallDefaultSurfaceFormat();
     QApplication app(argc, argv);
     RouteMessageBoxesWhenAsked();
-    if (!theApp.InitInstance()) {
+    // The arguments as given, not QCoreApplication::arguments(): that one turns bytes of a file
+    // name that are not UTF-8 into U+FFFD, which names another (missing) file. QApplication
+    // has taken its own options out of argv by now.
+    std::vector<std::wstring> tokens;
+    for (int i = 0; i < argc; ++i) {
+        tokens.push_back(nativepath::FromBytes(argv[i] != nullptr ? argv[i] : ""));
+    }
+    if (!theApp.InitInstance(tokens)) {
         theApp.DestroyMainFrame();
         return 1;
     }

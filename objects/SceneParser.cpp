@@ -14,6 +14,7 @@
 #include "GLObjectFLD.h"
 #include "GLObjectPOLY.h"
 #include "HostServices.h"
+#include "NativePath.h"
 #include "ObjectFactory.h"
 
 namespace {
@@ -27,45 +28,17 @@ bool IsTag(const char* tag, const char* fourChars) {
     return std::memcmp(tag, fourChars, 4) == 0;
 }
 
-// The path as the file system here spells it (UTF-8). False for text that has no UTF-8 form.
-bool ToNativePath(const wchar_t* path, std::string& out) {
-    out.clear();
-    if (path == nullptr) {
-        return false;
-    }
-    for (const wchar_t* p = path; *p != 0; ++p) {
-        const auto cp = static_cast<uint32_t>(*p);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
-            return false;
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return !out.empty();
-}
-
 // A regular file open for reading, closed on scope exit.
 class InputFile {
 public:
     explicit InputFile(const wchar_t* path) {
         std::string native;
-        if (!ToNativePath(path, native)) {
+        if (path == nullptr || !nativepath::ToBytes(path, native)) {
             return;
         }
-        m_fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without O_NONBLOCK, opening a FIFO waits for a writer for ever; the type check
+        // below then refuses it (and every other file that is not a regular one).
+        m_fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         struct stat info {};
         if (m_fd >= 0 && (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
             Close();

@@ -1,10 +1,16 @@
 #include "ViewpointFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <system_error>
 #include <vector>
+
+#include "NativePath.h"
 
 namespace {
 
@@ -76,33 +82,66 @@ std::optional<double> ParseNumber(const std::string& token) {
     return value;
 }
 
+// Reads the start of a regular file. A FIFO or a device is no viewpoint file: it is opened
+// without blocking (a FIFO would otherwise wait for a writer) and refused.
 bool ReadFileHead(const std::filesystem::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         return false;
     }
     text.resize(static_cast<size_t>(kMaxReadBytes));
-    in.read(text.data(), kMaxReadBytes);
-    text.resize(static_cast<size_t>(in.gcount()));
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    text.resize(done);
     return true;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(put);
     }
+    return true;
+}
+
+// A new file beside target with a short name of its own (the target's name may already be as
+// long as names get), created exclusively so that nothing already there (a file, a symbolic
+// link) is written through. -1 on failure.
+int CreateSibling(const std::filesystem::path& target, std::filesystem::path& created) {
+    static unsigned counter = 0;
+    const std::filesystem::path folder = target.parent_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path name =
+            ".viewpoint." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+        created = folder.empty() ? name : folder / name;
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -197,33 +236,30 @@ bool ViewpointFile::Write(const std::filesystem::path& scenePath) const {
     if (scenePath.empty() || !scenePath.has_filename()) {
         return false;
     }
-    std::ofstream out(BesidePath(scenePath), std::ios::binary | std::ios::trunc);
-    if (!out) {
+    // The text goes into a new file that then takes the old one's name in one step: a failed
+    // write leaves the old file as it was, and a symbolic link in the file's place is replaced
+    // rather than followed.
+    const std::filesystem::path target = BesidePath(scenePath);
+    std::filesystem::path temporary;
+    const int fd = CreateSibling(target, temporary);
+    if (fd < 0) {
         return false;
     }
-    const std::string text = ToText();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return static_cast<bool>(out);
+    struct stat old {};
+    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(fd, old.st_mode & 07777);  // the replacement keeps the old file's permissions
+    }
+    const bool written = WriteAll(fd, ToText());
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::filesystem::path ViewpointFile::NativePath(const std::wstring& path) {
-    std::string utf8;
-    utf8.reserve(path.size());
-    for (size_t i = 0; i < path.size(); ++i) {
-        char32_t c = static_cast<char32_t>(path[i]);
-        // A wide string of 2-byte units carries characters above U+FFFF as surrogate pairs.
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < path.size()) {
-            const char32_t low = static_cast<char32_t>(path[i + 1]);
-            if (low >= 0xDC00 && low < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
-            c = 0xFFFD;
-        }
-        AppendUtf8(utf8, c);
-    }
-    return std::filesystem::path(utf8);
+    std::string bytes;
+    nativepath::ToBytes(path, bytes);  // empty for text no file name has: nothing is opened
+    return std::filesystem::path(bytes);
 }

@@ -36,13 +36,17 @@ struct ViewpointFile {
     static std::filesystem::path OptFolderPath(const std::filesystem::path& scenePath);
 
     // The camera of the viewpoint file beside the scene or, when that cannot be opened, of
-    // the one in the "OPT" subfolder. Nothing when neither opens, when the path is empty, or
+    // the one in the "OPT" subfolder. Only regular files are read (a FIFO or a device in
+    // their place counts as no file). Nothing when neither opens, when the path is empty, or
     // when the file that opened is malformed (the "OPT" file is not tried then).
     static std::optional<LookAtCamera> ReadCamera(const std::filesystem::path& scenePath);
-    // Writes the file beside the scene, replacing it. Returns false when the path is empty or
+    // Writes the file beside the scene: into a new file in the same folder that then replaces
+    // the old one by renaming, so the old file survives a failed write and a symbolic link in
+    // its place is replaced, never written through. Returns false when the path is empty or
     // the file cannot be written.
     bool Write(const std::filesystem::path& scenePath) const;
 
-    // A scene path as the view holds it (wide text) as a native file-system path (UTF-8).
+    // A scene path as the view holds it (wide text, see NativePath.h) as the file system's
+    // bytes; empty for text that names no file.
     static std::filesystem::path NativePath(const std::wstring& path);
 };

@@ -1,8 +1,27 @@
 #include "FontFaces.h"
 
+#include <cmath>
+
 #include "DeviceContext.h"
 
 namespace platform {
+
+namespace {
+double g_fontScale = 1.0;
+}  // namespace
+
+void SetFontScale(double scale) {
+    g_fontScale = std::isfinite(scale) && scale >= 1.0 / 16 ? scale : 1.0;
+}
+
+double FontScale() {
+    return g_fontScale;
+}
+
+int ScaledFontPixels(int pixels) {
+    const long scaled = std::lround(pixels * g_fontScale);
+    return scaled > 0 ? static_cast<int>(scaled) : 1;
+}
 
 QString MapFaceName(const std::wstring& face) {
     struct Mapping {
@@ -49,7 +68,7 @@ QFont QFontFromGdi(const CFont& font) {
     constexpr int kDefaultPixelHeight = 12;
     constexpr int kMaxPixelHeight = 256;
     int pixels = font.pixelHeight > 0 ? font.pixelHeight : kDefaultPixelHeight;
-    qfont.setPixelSize(pixels < kMaxPixelHeight ? pixels : kMaxPixelHeight);
+    qfont.setPixelSize(ScaledFontPixels(pixels < kMaxPixelHeight ? pixels : kMaxPixelHeight));
     return qfont;
 }
 

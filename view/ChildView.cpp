@@ -6,8 +6,10 @@
 #include <GL/gl.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLoggingCategory>
@@ -18,9 +20,11 @@
 #include <QUrl>
 
 #include "AppState.h"
+#include "FontFaces.h"
 #include "GLFontManager.h"
 #include "GLObject.h"
 #include "MessageBox.h"
+#include "NativePath.h"
 #include "SurfaceFormat.h"
 #include "ViewFont.h"
 #include "VrFrameHooks.h"
@@ -205,7 +209,16 @@ void CChildView::RebuildFonts() {
         return;
     }
     MakeCurrent();
+    // Glyphs are drawn in device pixels: on a scaled screen they are rasterised larger.
+    const double scale = devicePixelRatioF();
+    const bool scaleChanged = scale != platform::FontScale();
+    platform::SetFontScale(scale);
     m_viewFontBuilt = viewfont::CompileViewFont() || m_viewFontBuilt;
+    CGLFontManager& fonts = *m_pFontManager;
+    if (scaleChanged && fonts.GetFontCount() > 0) {
+        // Adding a font again compiles every font of the scene anew.
+        fonts.AddFont(fonts.fontNames[0].c_str(), fonts.fontFaces[0].c_str(), fonts.fontPointSizes[0]);
+    }
     ReleaseCurrent();
 }
 
@@ -290,10 +303,29 @@ void CChildView::dropEvent(QDropEvent* event) {
         return;
     }
     // Only the first dropped file is opened.
-    const QUrl first = mime->urls().first();
-    if (!first.isLocalFile()) {
+    const std::wstring path = PathOfDroppedUrl(mime->urls().first());
+    if (path.empty()) {
         return;
     }
     event->acceptProposedAction();
-    OpenFile(QFileInfo(first.toLocalFile()).absoluteFilePath().toStdWString());
+    OpenFile(path);
+}
+
+std::wstring CChildView::PathOfDroppedUrl(const QUrl& url) {
+    if (!url.isLocalFile()) {
+        return {};
+    }
+    if (!url.host().isEmpty()) {
+        return QFileInfo(url.toLocalFile()).absoluteFilePath().toStdWString();  // a share: //host/...
+    }
+    // The address keeps a file name's bytes percent-encoded; QUrl::toLocalFile would turn
+    // bytes that are not UTF-8 into U+FFFD and name another (missing) file.
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (bytes.isEmpty()) {
+        return {};
+    }
+    return nativepath::FromBytes(bytes.startsWith('/')
+                                     ? bytes.toStdString()
+                                     : QFile::encodeName(QDir::currentPath()).toStdString() + '/' +
+                                           bytes.toStdString());
 }

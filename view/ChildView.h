@@ -35,6 +35,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QUrl;
 class QPaintEvent;
 class QWheelEvent;
 struct LookAtCamera;
@@ -141,6 +142,9 @@ public:
     // The only way to open a scene file (drop, command line, sample). The same path again does
     // nothing while the shown scene came from it.
     void OpenFile(const std::wstring& path);
+    // The path of a dropped local-file address as OpenFile takes it: the file name's own
+    // bytes, also where they are not UTF-8 (NativePath.h); empty for any other address.
+    static std::wstring PathOfDroppedUrl(const QUrl& url);
     // First read of the file (when it has not been read) or one animation-cycle step.
     // Returns whether the scene was parsed.
     bool LoadFile(const std::wstring& path, int cycle);

@@ -8,7 +8,7 @@ namespace viewfont {
 QFont PointFont(const std::wstring& face, int pointSizeTenths) {
     QFont font(platform::MapFaceName(face));
     const int pixels = (pointSizeTenths * 96 + 360) / 720;
-    font.setPixelSize(pixels > 0 ? pixels : 1);
+    font.setPixelSize(platform::ScaledFontPixels(pixels > 0 ? pixels : 1));
     return font;
 }
 

@@ -13,7 +13,8 @@ constexpr unsigned kViewFontListBase = 10;
 constexpr int kViewFontGlyphs = 256;
 
 // A GDI-style point font: size in tenths of a point at 96 dots per inch (9 points are 12
-// pixels), the face name mapped to the installed font with the same metrics.
+// pixels) times the screen's scale (platform::FontScale), the face name mapped to the
+// installed font with the same metrics.
 QFont PointFont(const std::wstring& face, int pointSizeTenths);
 
 // Compiles the view font into lists 10 to 265 of the current context.

@@ -3,6 +3,7 @@
 // help is written and opened in the interface language, a refused scene ends the program with
 // an error status after its message, and a bare path brings the warning.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <xcb/xcb.h>
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <optional>
 
@@ -124,6 +127,13 @@ public:
             .copy();
     }
 
+    // Position and size of a top-level window on the screen, in device pixels.
+    QRect Geometry(xcb_window_t window) {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> geometry(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr), &free);
+        return geometry ? QRect(geometry->x, geometry->y, geometry->width, geometry->height) : QRect();
+    }
+
 private:
     xcb_atom_t Atom(const char* name) {
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
@@ -160,6 +170,9 @@ protected:
         // A browser that only notes what it was asked to open.
         QDir(m_folder.path()).mkdir(QStringLiteral("bin"));
         QDir(m_folder.path()).mkdir(QStringLiteral("tmp"));
+        QDir(m_folder.path()).mkdir(QStringLiteral("runtime"));
+        QFile::setPermissions(m_folder.filePath(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile opener(m_folder.filePath(QStringLiteral("bin/xdg-open")));
         ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
         opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$ORBISCOPE_TEST_OPENED\"\n");
@@ -176,12 +189,15 @@ protected:
         env.insert(QStringLiteral("ORBISCOPE_TEST_OPENED"), OpenedLog());
         env.insert(QStringLiteral("ORBISCOPE_MESSAGE_BOXES"), QStringLiteral("stderr"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_folder.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.filePath(QStringLiteral("runtime")));
         env.insert(QStringLiteral("TMPDIR"), m_folder.filePath(QStringLiteral("tmp")));
         env.insert(QStringLiteral("LC_ALL"), locale);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         return env;
     }
     QString OpenedLog() const { return m_folder.filePath(QStringLiteral("opened.txt")); }
+    QString HelpFolder() const { return m_folder.filePath(QStringLiteral("cache/Nimbrel/Orbiscope/help")); }
     QStringList Opened() const {
         QFile log(OpenedLog());
         if (!log.open(QIODevice::ReadOnly)) {
@@ -197,6 +213,20 @@ protected:
         ASSERT_TRUE(program.waitForStarted(10000));
     }
     static QString Errors(QProcess& program) { return QString::fromUtf8(program.readAllStandardError()); }
+
+    // Starts the program through the shell, so that an argument can hold bytes that are not
+    // UTF-8 (QProcess hands over text): backslash escapes in the arguments are expanded
+    // ("\\377" for the byte 0xFF).
+    void StartWithByteArguments(QProcess& program, const QStringList& formats,
+                                const QProcessEnvironment& env) {
+        QString script = QStringLiteral("exec \"$0\"");
+        for (int i = 0; i < formats.size(); ++i) {
+            script += QStringLiteral(" \"$(printf '%b' '%1')\"").arg(formats[i]);
+        }
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, kExe});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
 
     std::string WriteScene(const char* name, const SceneWriter& writer) {
         const std::string path = m_folder.filePath(QString::fromLatin1(name)).toStdString();
@@ -363,11 +393,71 @@ TEST_F(EndToEndGLTest, HelpIsWrittenAndOpenedInTheInterfaceLanguageThenTheProgra
         ASSERT_TRUE(url.isLocalFile()) << opened[0].toStdString();
         const QFileInfo page(url.toLocalFile());
         EXPECT_EQ(page.fileName(), QLatin1String(row.page));
-        EXPECT_TRUE(page.absolutePath().startsWith(m_folder.filePath(QStringLiteral("tmp"))));
+        // Every run writes into the same private folder of the user's cache, and nothing into
+        // the temporary folder: runs leave nothing new behind.
+        EXPECT_EQ(page.absolutePath(), HelpFolder());
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(HelpFolder()).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
         const QStringList written = QDir(page.absolutePath()).entryList(QDir::Files, QDir::Name);
         EXPECT_EQ(written.size(), 9) << written.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(written.contains(QStringLiteral("Orbiscope_Help_7.png")));
-        QDir(page.absolutePath()).removeRecursively();
+        EXPECT_TRUE(QDir(m_folder.filePath(QStringLiteral("tmp"))).isEmpty())
+            << QDir(m_folder.filePath(QStringLiteral("tmp")))
+                   .entryList()
+                   .join(QLatin1Char(' '))
+                   .toStdString();
+    }
+}
+
+// Without a browser to start the help is still written, and a message says the page could not
+// be shown; a help folder that is a symbolic link (it might point anywhere) is not written
+// through, and that is said too.
+TEST_F(EndToEndGLTest, HelpThatCannotBeShownIsReported) {
+    const struct {
+        const char* name;
+        bool browser;
+        bool folderIsLink;
+        const char* box;
+    } rows[] = {
+        {"no browser", false, false, "MessageBox: No web browser could be started to show the help page"},
+        {"help folder is a link", true, true, "MessageBox: The help pages cannot be written to the folder"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(OpenedLog());
+        QDir(HelpFolder()).removeRecursively();
+        QFile::remove(HelpFolder());
+        const QString elsewhere = m_folder.filePath(QStringLiteral("elsewhere"));
+        if (row.folderIsLink) {
+            ASSERT_TRUE(QDir().mkpath(elsewhere));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(HelpFolder()).path()));
+            ASSERT_TRUE(QFile::link(elsewhere, HelpFolder()));
+        }
+        QProcessEnvironment env = Environment();
+        if (!row.browser) {
+            // Nothing that opens a page can be found.
+            QDir(m_folder.path()).mkdir(QStringLiteral("empty"));
+            env.insert(QStringLiteral("PATH"), m_folder.filePath(QStringLiteral("empty")));
+            for (const char* name : {"BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                                     "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"}) {
+                env.remove(QLatin1String(name));
+            }
+        }
+        QProcess program;
+        Start(program, {QStringLiteral("-HELP")}, env);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitCode(), 0);
+        const QString errors = Errors(program);
+        EXPECT_EQ(errors.count(QStringLiteral("MessageBox:")), 1) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QLatin1String(row.box))) << errors.toStdString();
+        if (row.folderIsLink) {
+            EXPECT_TRUE(QDir(elsewhere).isEmpty());
+            EXPECT_TRUE(Opened().isEmpty());
+        } else {
+            EXPECT_TRUE(QFileInfo::exists(HelpFolder() + QStringLiteral("/Orbiscope_Help_0_E.html")));
+        }
+        QFile::remove(HelpFolder());
     }
 }
 
@@ -430,6 +520,191 @@ TEST_F(EndToEndGLTest, PathWithoutOptionIsWarnedAboutAndNotOpened) {
         << titles.join(QLatin1Char('|')).toStdString();
     program.kill();
     program.waitForFinished(5000);
+}
+
+// Counts of the scene's red, its blue background and the drop hint's white in a window image.
+struct Colours {
+    int red = 0;
+    int blue = 0;
+    int white = 0;
+};
+Colours CountColours(const QImage& shot) {
+    Colours c;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            c.red += IsSceneRed(p) ? 1 : 0;
+            c.blue += IsBackgroundBlue(p) ? 1 : 0;
+            c.white += (p & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+        }
+    }
+    return c;
+}
+
+// Files named on the command line that a careless open would wait on for ever (a FIFO as the
+// scene, a FIFO as its viewpoint file) leave the program working, and a scene whose name is not
+// UTF-8 is opened by its bytes.
+TEST_F(EndToEndGLTest, SpecialFilesAndNamesThatAreNotUtf8FromTheCommandLine) {
+    const std::string folder = m_folder.path().toStdString();
+    const std::string fifo = folder + "/fifo.Orbiscope";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    WriteScene("square.Orbiscope", RedSquareScene(2));
+    ASSERT_EQ(::mkfifo((folder + "/square.Orbiscope_opt").c_str(), 0600), 0);
+    ASSERT_TRUE(RedSquareScene(2).Save(folder + "/\xff-square.Orbiscope"));
+    const struct {
+        const char* name;
+        QString argument;  // with backslash escapes
+        bool sceneShown;   // else the drop hint
+    } rows[] = {
+        {"scene is a FIFO", QString::fromStdString(fifo), false},
+        {"viewpoint file is a FIFO", QString::fromStdString(folder + "/square.Orbiscope"), true},
+        {"name is not UTF-8", QString::fromStdString(folder) + QStringLiteral("/\\377-square.Orbiscope"),
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QProcess program;
+        StartWithByteArguments(program, {QStringLiteral("-OST"), row.argument}, Environment());
+        DisplayReader display(m_display.Name());
+        ASSERT_TRUE(display.Ok());
+        std::optional<xcb_window_t> window;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                window = display.FindWindow([](const QString& t) {
+                    return t.endsWith(QStringLiteral("Orbiscope Version 20181018"));
+                });
+                return window.has_value();
+            },
+            15000))
+            << Errors(program).toStdString();
+        Colours colours;
+        const bool drawn = QTest::qWaitFor(
+            [&] {
+                colours = CountColours(display.Grab(*window));
+                return row.sceneShown ? colours.red > kViewArea / 12 && colours.blue > kViewArea / 2
+                                      : colours.white > kViewArea;
+            },
+            15000);
+        EXPECT_TRUE(drawn) << "red " << colours.red << " blue " << colours.blue << " white " << colours.white;
+        EXPECT_FALSE(Errors(program).contains(QStringLiteral("MessageBox:")));
+        program.kill();
+        program.waitForFinished(5000);
+    }
+}
+
+// On a screen scaled by two (1280 x 1024 device pixels, 640 x 512 of Qt's) the whole window
+// stays on the screen: the first window, a scene whose view and panes are wider than the
+// screen, and a scene asking for more than the screen on an unscaled screen alike.
+TEST_F(EndToEndGLTest, WindowStaysOnTheScreen) {
+    SceneWriter noEnvironment(0);
+    LightRecord().Write(noEnvironment, Common(2, -1));
+    SceneWriter huge = RedSquareScene(0);
+    const struct {
+        const char* name;
+        const char* scale;
+        const SceneWriter& scene;
+        const char* file;
+    } rows[] = {
+        {"first window, scaled screen", "2", noEnvironment, "plain.Orbiscope"},
+        {"scene with panes, scaled screen", "2", RedSquareScene(2), "panes.Orbiscope"},
+        {"scene larger than the screen", "1", huge, "huge.Orbiscope"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SceneWriter scene = row.scene;
+        if (std::string(row.file) == "huge.Orbiscope") {
+            SceneWriter big(0);
+            EnvironmentRecord env;
+            env.windowSize = std::pair<int32_t, int32_t>{3000, 2400};
+            env.Write(big, Common(-1, -1));
+            scene = big;
+        }
+        const std::string path = WriteScene(row.file, scene);
+        QProcessEnvironment env = Environment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(row.scale));
+        QProcess program;
+        Start(program, {QStringLiteral("-OST"), QString::fromStdString(path)}, env);
+        DisplayReader display(m_display.Name());
+        ASSERT_TRUE(display.Ok());
+        const QString title = QLatin1String(row.file) + QStringLiteral(" - Orbiscope Version 20181018");
+        std::optional<xcb_window_t> window;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                window = display.FindWindow([&](const QString& t) { return t == title; });
+                return window.has_value();
+            },
+            15000))
+            << Errors(program).toStdString();
+        // The size a scene asks for is applied after it has loaded: wait until the window
+        // has kept its geometry for a while.
+        QRect geometry = display.Geometry(*window);
+        for (int still = 0; still < 10;) {
+            QTest::qWait(100);
+            const QRect now = display.Geometry(*window);
+            still = now == geometry ? still + 1 : 0;
+            geometry = now;
+        }
+        EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(geometry))
+            << geometry.x() << "," << geometry.y() << " " << geometry.width() << "x" << geometry.height();
+        EXPECT_GT(geometry.width(), 400);
+        program.kill();
+        program.waitForFinished(5000);
+    }
+}
+
+// The drop hint's text follows the screen's scale: twice as wide in device pixels on a screen
+// scaled by two.
+TEST_F(EndToEndGLTest, DropHintFollowsTheScreenScale) {
+    const auto textWidth = [&](const char* scale) {
+        QProcessEnvironment env = Environment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(scale));
+        QProcess program;
+        // A file that cannot be opened: no sample scene, the drop hint stays.
+        Start(program, {QStringLiteral("-OST"), m_folder.filePath(QStringLiteral("missing.Orbiscope"))}, env);
+        DisplayReader display(m_display.Name());
+        std::optional<xcb_window_t> window;
+        int width = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                window = display.FindWindow([](const QString& t) {
+                    return t.endsWith(QStringLiteral("Orbiscope Version 20181018"));
+                });
+                if (!window) {
+                    return false;
+                }
+                // The white area is the view; the text is the dark pixels inside its border.
+                const QImage shot = display.Grab(*window);
+                QRect white;
+                for (int y = 0; y < shot.height(); ++y) {
+                    for (int x = 0; x < shot.width(); ++x) {
+                        if ((shot.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) {
+                            white |= QRect(x, y, 1, 1);
+                        }
+                    }
+                }
+                const QRect inside = white.adjusted(3, 3, -3, -3);
+                int left = INT_MAX;
+                int right = -1;
+                for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                    for (int x = inside.left(); x <= inside.right(); ++x) {
+                        if (qGray(shot.pixel(x, y)) < 100) {
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                        }
+                    }
+                }
+                width = right - left + 1;
+                return right >= 0;
+            },
+            15000);
+        program.kill();
+        program.waitForFinished(5000);
+        return width;
+    };
+    const int unscaled = textWidth("1");
+    const int scaled = textWidth("2");
+    ASSERT_GT(unscaled, 100);
+    EXPECT_NEAR(scaled, 2 * unscaled, unscaled / 8) << unscaled << " then " << scaled;
 }
 
 }  // namespace

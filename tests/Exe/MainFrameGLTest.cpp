@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QTimer>
 #include <memory>
@@ -144,6 +145,54 @@ TEST_F(MainFrameGLTest, ResizeToClientGivesTheViewExactlyThatSize) {
             << frame->View()->height();
         GetAppState().openVR = false;
         GetAppState().camera = false;
+    }
+}
+
+// The whole window stays on the screen's available area: a view size that fits is kept and
+// the window moved onto the screen where needed; one that does not fit gives the view what is
+// left beside the panes and the menu bar.
+TEST_F(MainFrameGLTest, ResizeToClientKeepsTheWholeWindowOnTheScreen) {
+    const struct {
+        const char* name;
+        QPoint start;
+        int width, height;
+        bool fits;
+    } cases[] = {
+        {"fits where it is", {0, 0}, 600, 400, true},
+        {"fits once moved", {900, 700}, 600, 400, true},
+        {"wider and taller than the screen", {0, 0}, 3000, 2500, false},
+        {"taller than the screen", {100, 100}, 500, 2000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto frame = MakeFrame();
+        ShowAndSettle(*frame);
+        frame->move(c.start);
+        const QRect available = frame->screen()->availableGeometry();
+        frame->ResizeToClient(c.width, c.height);
+        const QSize requested(c.width, c.height);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QSize view = frame->View()->size();
+                return c.fits ? view == requested : view.height() > available.height() / 2;
+            },
+            3000));
+        QTest::qWait(100);
+        EXPECT_TRUE(available.contains(frame->frameGeometry()))
+            << frame->frameGeometry().x() << "," << frame->frameGeometry().y() << " "
+            << frame->frameGeometry().width() << "x" << frame->frameGeometry().height();
+        if (c.fits) {
+            EXPECT_EQ(frame->View()->size(), requested);
+        } else {
+            // The panes and the menu bar keep their room; the view gets the rest.
+            EXPECT_LT(frame->View()->height(), c.height);
+            EXPECT_GT(frame->View()->height(), available.height() / 2);
+            if (c.width < available.width() / 2) {
+                EXPECT_EQ(frame->View()->width(), c.width);
+            } else {
+                EXPECT_GT(frame->View()->width(), available.width() / 2);
+            }
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -30,6 +31,9 @@ protected:
         theApp.m_nWidth = 960;
         theApp.m_nHeight = 540;
         platform::SetRegistryFolder(m_folder.filePath(QStringLiteral("config")));
+        // Help pages go to the user's cache: a folder of the test's own.
+        m_savedCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("cache"))));
         m_boxes = std::make_unique<platform::ScopedMessageBoxRecorder>();
         SetOpenUrlFunction([this](const QUrl& url) {
             m_opened.push_back(url);
@@ -41,6 +45,11 @@ protected:
         SetOpenUrlFunction(nullptr);
         m_boxes.reset();
         platform::SetRegistryFolder(QString());
+        if (m_savedCache.isNull()) {
+            qunsetenv("XDG_CACHE_HOME");
+        } else {
+            qputenv("XDG_CACHE_HOME", m_savedCache);
+        }
         GetAppState() = AppState();
         g_bEnglishUI = 1;
     }
@@ -60,4 +69,5 @@ protected:
     QTemporaryDir m_folder;
     std::unique_ptr<platform::ScopedMessageBoxRecorder> m_boxes;
     std::vector<QUrl> m_opened;
+    QByteArray m_savedCache;
 };

@@ -1,17 +1,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 
+#include "FifoHangGuard.h"
 #include "GLObjectBTN.h"
 #include "GLObjectFLD.h"
 #include "GLObjectPOLY.h"
 #include "GLObjectStandIn.h"
 #include "HostServices.h"
+#include "NativePath.h"
 #include "ObjectFactory.h"
 #include "SceneParserSupport.h"
 #include "SurfaceRecords.h"
@@ -376,6 +379,44 @@ TEST(SceneParser, FilesThatCannotBeOpened) {
 
     folder.Write("sz\xc3\xa9ne.Orbiscope", writer);
     EXPECT_EQ(host.Open(WidePath(folder.Path() + "/sz") + L"\u00e9ne.Orbiscope"), 1);
+}
+
+// A FIFO or device named as a scene is refused at once, leaving the scene as it was: opening
+// a FIFO for reading would otherwise wait for a writer for ever.
+TEST(SceneParser, SpecialFilesAreRefusedWithoutWaiting) {
+    ScratchFolder folder;
+    SceneWriter writer(2);
+    AddObject(writer, "LINE", WithId(1));
+    FakeSceneHost host;
+    ASSERT_EQ(host.Open(folder.Write("scene.Orbiscope", writer)), 1);
+    const std::vector<CGLObject*> before = host.parser.Objects();
+
+    const std::string fifo = folder.Path() + "/fifo.Orbiscope";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = folder.Path() + "/link.Orbiscope";
+    ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+    FifoHangGuard guard({fifo});
+    for (const std::string& path : {fifo, link, std::string("/dev/null"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(host.Open(WidePath(path)), 0);
+        EXPECT_EQ(host.parser.Objects(), before);
+    }
+    EXPECT_FALSE(guard.Stop()) << "a FIFO was waited on";
+}
+
+// A file name that is not UTF-8 (written by a program in another locale) is opened by its
+// bytes, as the view holds them (NativePath.h).
+TEST(SceneParser, NamesThatAreNotUtf8OpenByTheirBytes) {
+    ScratchFolder folder;
+    SceneWriter writer(2);
+    AddObject(writer, "LINE", WithId(4));
+    for (const char* name : {"caf\xe9.Orbiscope", "\xff\xfe.Orbiscope", "\xed\xb2\x80.Orbiscope", "a\xc3"}) {
+        SCOPED_TRACE(name);
+        folder.Write(name, writer);
+        FakeSceneHost host;
+        ASSERT_EQ(host.Open(nativepath::FromBytes(folder.Path() + "/" + name)), 1);
+        EXPECT_EQ(Ids(host.parser.Objects()), std::vector<int>{4});
+    }
 }
 
 // Every way a file can break the framing is refused with the format message, and the walker

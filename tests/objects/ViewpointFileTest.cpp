@@ -1,8 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "CameraObjectsSupport.h"
+#include "FifoHangGuard.h"
+#include "NativePath.h"
 #include "ViewpointFile.h"
 
 using namespace fieldtest;
@@ -132,4 +143,128 @@ TEST(ViewpointFile, PathsBesideAndInTheOptFolder) {
     ViewpointFile file;
     EXPECT_FALSE(file.Write(""));  // no scene, no "_opt" in the working folder
     EXPECT_FALSE(ViewpointFile::ReadCamera(""));
+}
+
+namespace {
+
+// Names in the folder other than the ones given: left-over temporary files.
+std::vector<std::string> Others(const std::string& folder, std::vector<std::string> expected) {
+    std::vector<std::string> others;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(expected.begin(), expected.end(), name) == expected.end()) {
+            others.push_back(name);
+        }
+    }
+    return others;
+}
+
+}  // namespace
+
+// The file is replaced by renaming a complete new file over it: what stood in its place (a
+// file, a link to another file, a dangling link) is replaced, and a link is never written
+// through. A replaced file keeps its permissions; nothing else is left in the folder.
+TEST(ViewpointFile, WriteReplacesWhatStandsInThePlaceAndNeverWritesThroughALink) {
+    enum class Before { kNothing, kFile, kLinkToFile, kDanglingLink };
+    const struct {
+        const char* name;
+        Before before;
+    } cases[] = {
+        {"no file yet", Before::kNothing},
+        {"an old file", Before::kFile},
+        {"a link to another file", Before::kLinkToFile},
+        {"a link to nowhere", Before::kDanglingLink},
+    };
+    ViewpointFile file;
+    file.camera = Camera(1, 2, 3, 0, 0, 0, 0, 1, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const std::string scene = folder.Path().string() + "/s.Orbiscope";
+        const std::string target = scene + "_opt";
+        const std::string other = folder.Path().string() + "/other.txt";
+        std::vector<std::string> names = {"s.Orbiscope_opt"};
+        if (c.before == Before::kFile) {
+            WriteWholeFile(target, "old");
+            ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        } else if (c.before == Before::kLinkToFile) {
+            WriteWholeFile(other, "not a viewpoint");
+            ASSERT_EQ(::symlink(other.c_str(), target.c_str()), 0);
+            names.push_back("other.txt");
+        } else if (c.before == Before::kDanglingLink) {
+            ASSERT_EQ(::symlink(other.c_str(), target.c_str()), 0);
+        }
+
+        ASSERT_TRUE(file.Write(scene));
+        struct stat info {};
+        ASSERT_EQ(::lstat(target.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(ReadWholeFile(target), file.ToText());
+        if (c.before == Before::kFile) {
+            EXPECT_EQ(info.st_mode & 0777, 0640u);
+        }
+        if (c.before == Before::kLinkToFile) {
+            EXPECT_EQ(ReadWholeFile(other), "not a viewpoint");
+        }
+        if (c.before == Before::kDanglingLink) {
+            EXPECT_FALSE(std::filesystem::exists(other));
+        }
+        EXPECT_TRUE(Others(folder.Path(), names).empty());
+    }
+}
+
+// A write that fails part way (here: the process may write no file larger than 16 bytes)
+// reports failure and leaves the old file whole.
+TEST(ViewpointFile, FailedWriteLeavesTheOldFileWhole) {
+    ScratchFolder folder;
+    const std::string scene = folder.Path().string() + "/s.Orbiscope";
+    ViewpointFile old;
+    old.camera = Camera(4, 5, 6, 0, 0, 0, 0, 0, 1);
+    ASSERT_TRUE(old.Write(scene));
+    const std::string oldText = ReadWholeFile(scene + "_opt");
+
+    ViewpointFile file;
+    file.camera = Camera(1, 2, 3, 0, 0, 0, 0, 1, 0);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = file.Write(scene);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadWholeFile(scene + "_opt"), oldText);
+    EXPECT_TRUE(Others(folder.Path(), {"s.Orbiscope_opt"}).empty());
+}
+
+// A FIFO or a device in the place of the file is no viewpoint file: it is not waited on, and
+// the one in the "OPT" folder is read instead. A scene whose name is not UTF-8 has its file
+// beside it under the same bytes.
+TEST(ViewpointFile, OnlyRegularFilesAreReadAndNamesKeepTheirBytes) {
+    ScratchFolder folder;
+    const std::string scene = folder.Path().string() + "/s.Orbiscope";
+    ViewpointFile inOpt;
+    inOpt.camera = Camera(7, 8, 9, 0, 0, 0, 0, 1, 0);
+    std::filesystem::create_directory(folder.Path().string() + "/OPT");
+    WriteWholeFile(folder.Path() / "OPT/s.Orbiscope_opt", inOpt.ToText());
+    ASSERT_EQ(::mkfifo((scene + "_opt").c_str(), 0600), 0);
+    {
+        FifoHangGuard guard({scene + "_opt"});
+        const auto camera = ViewpointFile::ReadCamera(scene);
+        EXPECT_FALSE(guard.Stop()) << "the FIFO was waited on";
+        ASSERT_TRUE(camera.has_value());
+        ExpectNear(*camera, inOpt.camera, 1e-6);
+    }
+
+    const std::string latin1 = folder.Path().string() + "/caf\xe9.Orbiscope";
+    const std::filesystem::path native = ViewpointFile::NativePath(nativepath::FromBytes(latin1));
+    EXPECT_EQ(native.string(), latin1);
+    ASSERT_TRUE(inOpt.Write(native));
+    EXPECT_TRUE(std::filesystem::is_regular_file(latin1 + "_opt"));
+    const auto camera = ViewpointFile::ReadCamera(native);
+    ASSERT_TRUE(camera.has_value());
+    ExpectNear(*camera, inOpt.camera, 1e-6);
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QOffscreenSurface>
@@ -15,6 +16,7 @@
 #include "GLObjectFLD.h"
 #include "HostServices.h"
 #include "MessageBox.h"
+#include "NativePath.h"
 #include "ObjectFactory.h"
 #include "SampleScene.h"
 #include "SceneRecordsENV.h"
@@ -440,6 +442,35 @@ TEST_F(ViewLoad, DroppingFilesOpensOnlyTheFirst) {
     EXPECT_EQ(opened, std::vector<std::wstring>{first.toStdWString()});
     view.Drop(&drop);  // the shown file again: nothing
     EXPECT_EQ(opened.size(), 1u);
+}
+
+// A dropped file keeps its name's bytes, also where they are not UTF-8 (a name written in
+// another locale) or are characters the address has to escape; the scene is read from it.
+TEST_F(ViewLoad, DroppedFilesOpenByTheBytesOfTheirNames) {
+    const struct {
+        const char* name;
+        std::string fileName;
+    } cases[] = {
+        {"Latin-1", "caf\xe9.Orbiscope"},
+        {"bytes that are never UTF-8", "\xff\xfe.Orbiscope"},
+        {"UTF-8 and escaped characters", "sc\xc3\xa8ne #1 100%.Orbiscope"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = QFile::encodeName(m_folder.path()).toStdString() + "/" + c.fileName;
+        ASSERT_TRUE(SquareScene(2).Save(bytes));
+        TestView view;
+        QMimeData mime;
+        mime.setUrls(
+            {QUrl::fromEncoded("file://" + QByteArray::fromStdString(bytes).toPercentEncoding("/"))});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        view.Drop(&drop);
+        ASSERT_TRUE(view.FileRead());
+        std::string opened;
+        ASSERT_TRUE(nativepath::ToBytes(view.GetFilePath(), opened));
+        EXPECT_EQ(opened, bytes);
+        EXPECT_TRUE(Reddish(Centre(view.Frame())));
+    }
 }
 
 TEST_F(ViewLoad, SampleSceneOpensFromAPrivateFolderOnTheFirstPaint) {
