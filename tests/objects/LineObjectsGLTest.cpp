@@ -340,3 +340,36 @@ TEST_F(LineGLTest, FanSquareMovesByOneStep) {
         EXPECT_TRUE(Black(At(0.8f, 0)));
     }
 }
+
+// Polygons of any vertex count draw whole (the transform buffer grows with the largest), and
+// a polygon of two vertices draws nothing and leaves the next one intact.
+TEST_F(LineGLTest, FanPolygonsOfManyVerticesDrawWhole) {
+    SetUpLight();
+    FanRecord rec;
+    FanPolygon disc{SurfaceMesh::Rgb(0, 0, 220), {}};
+    for (int k = 0; k < 360; ++k) {  // a disc of radius 0.5 round (-0.4, 0)
+        const double a = k * M_PI / 180.0;
+        disc.vertices.push_back(
+            {static_cast<float>(-0.4 + 0.5 * std::cos(a)), static_cast<float>(0.5 * std::sin(a)), 0});
+    }
+    rec.polygons.push_back(FanPolygon{SurfaceMesh::Rgb(255, 0, 0), {{0.5f, 0.5f, 0}, {0.9f, 0.9f, 0}}});
+    rec.polygons.push_back(disc);
+    rec.polygons.push_back(FanPolygon{
+        SurfaceMesh::Rgb(0, 220, 0), {{0.5f, -0.2f, 0}, {0.9f, -0.2f, 0}, {0.9f, 0.2f, 0}, {0.5f, 0.2f, 0}}});
+    for (int version : {0, 2}) {
+        SCOPED_TRACE(version);
+        SceneWriter writer(version);
+        rec.Write(writer, CommonFields{});
+        const LineObjects objects = LoadLineScene(writer, view);
+        ASSERT_EQ(objects.size(), 1u);
+        Clear();
+        DrawObject(*objects[0], 0);
+        for (const auto& [x, y] :
+             std::vector<std::pair<float, float>>{{-0.4f, 0}, {-0.85f, 0}, {-0.4f, 0.45f}, {-0.4f, -0.45f}}) {
+            EXPECT_GT(qBlue(At(x, y)), 200) << x << ", " << y;
+        }
+        EXPECT_TRUE(Black(At(-0.4f, 0.6f)));
+        EXPECT_GT(qGreen(At(0.7f, 0)), 200);
+        EXPECT_TRUE(Black(At(0.7f, 0.7f)));
+    }
+}
