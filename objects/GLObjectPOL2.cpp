@@ -110,7 +110,8 @@ void CGLObjectPOL2::VertexAtPhase(int k, float phase) const {
 }
 
 float CGLObjectPOL2::Phase(int frame) const {
-    return static_cast<float>(oscillation::Phase(frame, m_nPeriod, m_bBounce != 0, m_bSmooth != 0, m_bSigned != 0));
+    return static_cast<float>(
+        oscillation::Phase(frame, m_nPeriod, m_bBounce != 0, m_bSmooth != 0, m_bSigned != 0));
 }
 
 // Any texture of the same id: animated surfaces have no texture filter.
