@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "OscillationPhase.h"
+
 using surface::FaceSelection;
 using surface::Vec3;
 
@@ -108,19 +110,8 @@ void CGLObjectPOL2::VertexAtPhase(int k, float phase) const {
 }
 
 float CGLObjectPOL2::Phase(int frame) const {
-    const int period = std::max(m_nPeriod, 1);
-    int c = frame % period;
-    if (m_bBounce && (frame / period) % 2 == 1) {
-        c = period - c;
-    }
-    double x = static_cast<double>(c) / period;
-    if (m_bSmooth) {
-        x = 0.5 - std::cos(x * 3.14159265358979323846) / 2.0;
-    }
-    if (m_bSigned) {
-        x = 2.0 * x - 1.0;
-    }
-    return static_cast<float>(x);
+    return static_cast<float>(
+        oscillation::Phase(frame, m_nPeriod, m_bBounce != 0, m_bSmooth != 0, m_bSigned != 0));
 }
 
 // Any texture of the same id: animated surfaces have no texture filter.

@@ -4,8 +4,11 @@
 
 #include "GLObjectBTN.h"
 #include "GLObjectENV.h"
+#include "GLObjectFAN.h"
 #include "GLObjectFLD.h"
 #include "GLObjectLIGH.h"
+#include "GLObjectLIN2.h"
+#include "GLObjectLINE.h"
 #include "GLObjectPOL2.h"
 #include "GLObjectPOLY.h"
 #include "GLObjectSKY.h"
@@ -40,15 +43,12 @@ std::unique_ptr<CGLObject> MakeVolume(IChildView* owner) {
 
 // Object tags of the kinds that still make a stand-in. The object tag of "PNT " has no
 // trailing blank.
-constexpr wchar_t kLineTag[] = L"LINE";
-constexpr wchar_t kLin2Tag[] = L"LIN2";
 constexpr wchar_t kPntTag[] = L"PNT";
 constexpr wchar_t kPtclTag[] = L"PTCL";
 constexpr wchar_t kPtc2Tag[] = L"PTC2";
 constexpr wchar_t kPtc3Tag[] = L"PTC3";
 constexpr wchar_t kStrTag[] = L"STR ";
 constexpr wchar_t kGldcTag[] = L"GLDC";
-constexpr wchar_t kFanTag[] = L"FAN ";
 constexpr wchar_t kLogoTag[] = L"LOGO";
 
 template <const wchar_t* Tag>
@@ -65,8 +65,8 @@ const std::vector<ObjectFactory::Entry>& ObjectFactory::Table() {
         {"LIGH", &Make<CGLObjectLIGH>},
         {"POLY", &Make<CGLObjectPOLY>},
         {"POL2", &Make<CGLObjectPOL2>},
-        {"LINE", &MakeStandIn<kLineTag>},
-        {"LIN2", &MakeStandIn<kLin2Tag>},
+        {"LINE", &Make<CGLObjectLINE>},
+        {"LIN2", &Make<CGLObjectLIN2>},
         {"PNT ", &MakeStandIn<kPntTag>},
         {"PTCL", &MakeStandIn<kPtclTag>},
         {"PTC2", &MakeStandIn<kPtc2Tag>},
@@ -77,7 +77,7 @@ const std::vector<ObjectFactory::Entry>& ObjectFactory::Table() {
         {"GLDC", &MakeStandIn<kGldcTag>},
         {"FLD ", &Make<CGLObjectFLD>},
         {"SKY ", &Make<CGLObjectSKY>},
-        {"FAN ", &MakeStandIn<kFanTag>},
+        {"FAN ", &Make<CGLObjectFAN>},
         {"TEX ", &Make<CGLObjectTEX>},
         {"LOGO", &MakeStandIn<kLogoTag>},
         {"VOLR", &MakeVolume},

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "LineSeedSupport.h"
+
 #include "SceneRecordsENV.h"
 #include "SceneRecordsFLD.h"
 #include "SceneRecordsLIGH.h"
@@ -312,5 +314,6 @@ std::vector<Seed> SceneSeeds() {
         s.Tag("OSFF").I32(2);
         seeds.emplace_back("hostile-short-header", s.Bytes());
     }
+    AppendLineSeeds(seeds);
     return seeds;
 }

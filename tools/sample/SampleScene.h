@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+namespace scenewriter {
+class SceneWriter;
+struct TreeNode;
+}  // namespace scenewriter
+
 namespace sample {
 
 // Ids of the objects, as the tree's nodes name them. Field f (1, 2, 3) shows the sphere as
@@ -21,6 +26,14 @@ constexpr int32_t kWallId = 20;
 constexpr int32_t kLightId = 30;
 // Colour bands of the two scalar fields.
 constexpr int kBands = 10;
+
+// Streamlines of each field: object kStreamlineId + f, tree node kStreamlineNodeId + f.
+constexpr int32_t kStreamlineId = 60;
+constexpr int32_t kStreamlineNodeId = 600;
+// Writes the streamline objects of every field.
+void AddStreamlines(scenewriter::SceneWriter& writer);
+// Appends field's streamline node under the field's node.
+void AddStreamlineTreeNode(std::vector<scenewriter::TreeNode>& nodes, int field, int32_t fieldNode);
 
 // The sample scene file (tagged layout, version 2).
 std::vector<uint8_t> BuildSampleScene();

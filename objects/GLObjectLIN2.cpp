@@ -1,0 +1,149 @@
+#include "GLObjectLIN2.h"
+
+#include <GL/gl.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "OscillationPhase.h"
+
+namespace {
+// A legacy point: position, displacement, then the direction angles (22 bytes).
+constexpr int kLegacyPointBytes = 22;
+}  // namespace
+
+CGLObjectLIN2::CGLObjectLIN2(IChildView* ownerView) : CGLObject(L"LIN2", ownerView) {}
+
+CGLObjectLIN2::~CGLObjectLIN2() {
+    CGLObjectLIN2::ReleaseGL();
+}
+
+void CGLObjectLIN2::ReadData(int64& offset, const FileImage& image, int /*length*/) {
+    std::vector<linecoordinates> coords;
+    float min[3] = {0, 0, 0};
+    float range[3] = {0, 0, 0};
+    if (!IsTaggedLayout()) {
+        ReadCommon(offset, image);
+        ReadBytes(&m_style.flags, 4, offset, image);
+        ReadBytes(&m_style.mode, 4, offset, image);
+        ReadBytes(&m_style.headWidth, 4, offset, image);
+        ReadBytes(&m_style.headLength, 4, offset, image);
+        ReadBytes(&m_style.lineWidth, 4, offset, image);
+        ReadBytes(m_style.color, 4, offset, image);
+        const int pointCount = ReadValue<int>(offset, image);
+        ReadBytes(&m_bSigned, 4, offset, image);
+        ReadBytes(&m_bBounce, 4, offset, image);
+        ReadBytes(&m_bSmooth, 4, offset, image);
+        ReadBytes(&m_nPeriod, 4, offset, image);
+        ReadBytes(min, 12, offset, image);
+        ReadBytes(range, 12, offset, image);
+        if (pointCount < 0) {
+            throw SceneFormatError("negative point count " + std::to_string(pointCount));
+        }
+        const int64 bytes = static_cast<int64>(pointCount) * kLegacyPointBytes;
+        RequireBytes(image, offset, bytes, "oscillating vector points");
+        coords.resize(static_cast<size_t>(pointCount));
+        const unsigned char* in = image.data + offset;
+        for (linecoordinates& c : coords) {
+            std::memcpy(&c.x, in, 2);
+            std::memcpy(&c.y, in + 2, 2);
+            std::memcpy(&c.z, in + 4, 2);
+            std::memcpy(&c.dx, in + 6, 4);
+            std::memcpy(&c.dy, in + 10, 4);
+            std::memcpy(&c.dz, in + 14, 4);
+            std::memcpy(&c.theta, in + 18, 2);
+            std::memcpy(&c.phi, in + 20, 2);
+            in += kLegacyPointBytes;
+        }
+        offset += bytes;
+        lines::ReadLegacySegments(offset, image, pointCount, m_aCounts, m_aIndices);
+    } else {
+        offset -= 4;
+        CArray<int> indexList;
+        ItemReader items;
+        items.AddPlain(500, m_style.flags);
+        items.AddPlain(501, m_style.mode);
+        items.AddPlain(502, m_style.headWidth);
+        items.AddPlain(503, m_style.headLength);
+        items.AddPlain(504, m_style.lineWidth);
+        items.AddPlain(505, m_style.color, 1, 4);
+        items.AddPlain(506, min, 4, 3);
+        items.AddPlain(507, range, 4, 3);
+        items.AddItem(ImportOrbiscopeClass::VectorItem<linecoordinates>(508, coords));
+        items.AddItem(ImportOrbiscopeClass::CArrayItem<int, unsigned char>(509, m_aCounts));
+        items.AddItem(ImportOrbiscopeClass::CArrayItem<int, unsigned short>(510, indexList));
+        items.AddItem(ImportOrbiscopeClass::CArrayItem<int>(511, indexList));
+        items.AddPlain(512, m_bSigned);
+        items.AddPlain(513, m_bBounce);
+        items.AddPlain(514, m_bSmooth);
+        items.AddPlain(515, m_nPeriod);
+        ReadTaggedRecord(offset, image, items);
+        lines::FillIndices(m_aCounts, indexList, m_aIndices);
+    }
+
+    const int64 n = static_cast<int64>(coords.size());
+    m_aPoints.SetSize(n);
+    m_aDirections.SetSize(n);
+    m_aDisplacements.SetSize(n);
+    for (int64 k = 0; k < n; ++k) {
+        const linecoordinates& c = coords[static_cast<size_t>(k)];
+        m_aPoints[k] = lines::DecodePoint(c.x, c.y, c.z, min, range);
+        m_aDirections[k] = lines::DecodeDirection(c.theta, c.phi);
+        m_aDisplacements[k] = VGTL::Math::Vector3_T<float>(c.dx, c.dy, c.dz);
+        GrowBBox(m_aPoints[k].x, m_aPoints[k].y, m_aPoints[k].z);
+    }
+    m_displaced.reserve(static_cast<size_t>(n));
+}
+
+void CGLObjectLIN2::AdvanceFrame() {
+    StepAnimation();
+    // The tick only grows; past INT_MAX it starts over rather than overflow.
+    m_nTick = m_nTick == INT_MAX ? 0 : m_nTick + 1;
+}
+
+void CGLObjectLIN2::ReleaseGL() {
+    m_aPoints.RemoveAll();
+    m_aDirections.RemoveAll();
+    m_aDisplacements.RemoveAll();
+    m_aCounts.RemoveAll();
+    m_aIndices.RemoveAll();
+    std::vector<VGTL::Math::Vector3_T<float>>().swap(m_displaced);
+}
+
+double CGLObjectLIN2::ComputeLin2Phase() const {
+    return oscillation::Phase(m_nTick, m_nPeriod, m_bBounce != 0, m_bSmooth != 0, m_bSigned != 0);
+}
+
+void CGLObjectLIN2::Draw(POINT, const ViewportRecord*, int transparentPass) {
+    const bool bright = owner && owner->GetBrightBackground();
+    lines::SegmentPainter::SetStates(m_style, bright);
+
+    const float phase = static_cast<float>(ComputeLin2Phase());
+    const int64 n = m_aPoints.GetSize();
+    m_displaced.resize(static_cast<size_t>(n));
+    for (int64 k = 0; k < n; ++k) {
+        m_displaced[static_cast<size_t>(k)] = m_aPoints[k] + m_aDisplacements[k] * phase;
+    }
+
+    lines::DrawContext context;
+    context.cameraMatrix = cameraMatrix;
+    context.cameraInverse = cameraInverse;
+    context.fixed = fixed;
+    context.frame = anim.frame;
+    context.brightBackground = bright;
+    context.transparentPass = transparentPass;
+    m_painter.Draw(m_style, m_displaced.data(), n, m_aDirections.GetData(), m_aIndices, m_aCounts.GetSize(),
+                   context);
+    // Solid arrows of moving points are drawn in full every time (no list to keep).
+    const std::vector<double>& arrows = m_painter.ArrowMatrices();
+    for (size_t i = 0; i + 16 <= arrows.size(); i += 16) {
+        glPushMatrix();
+        glMultMatrixd(&arrows[i]);
+        if (owner) {
+            owner->SetSkipSlowFrameCheck(1);
+        }
+        lines::EmitArrowModel(m_style.lineWidth, m_style.headWidth, m_style.headLength);
+        glPopMatrix();
+    }
+}

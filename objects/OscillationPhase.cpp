@@ -1,0 +1,24 @@
+#include "OscillationPhase.h"
+
+#include <cmath>
+
+namespace oscillation {
+
+double Phase(int tick, int period, bool bounce, bool smooth, bool isSigned) {
+    const int a = period < 1 ? 1 : period;
+    const int t = tick < 0 ? 0 : tick;
+    int c = t % a;
+    if (bounce && (t / a) % 2 == 1) {
+        c = a - c;
+    }
+    double x = static_cast<double>(c) / a;
+    if (smooth) {
+        x = 0.5 - std::cos(x * 3.14159265358979323846) * 0.5;
+    }
+    if (isSigned) {
+        x = 2.0 * x - 1.0;
+    }
+    return x;
+}
+
+}  // namespace oscillation
