@@ -21,6 +21,7 @@
 #include "GLFontManager.h"
 #include "GLObject.h"
 #include "MessageBox.h"
+#include "ScreenTexts.h"
 #include "SurfaceFormat.h"
 #include "ViewFont.h"
 #include "VrFrameHooks.h"
@@ -199,6 +200,7 @@ void CChildView::RebuildFonts() {
     }
     MakeCurrent();
     m_viewFontBuilt = viewfont::CompileViewFont() || m_viewFontBuilt;
+    RenderScreenTexts(SceneObjects());
     ReleaseCurrent();
 }
 
