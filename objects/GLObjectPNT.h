@@ -46,6 +46,9 @@ public:
     // Deletes the point list (built again on the next draw).
     void ReleaseGL() override;
 
+    // Converts the numbers and labels to the 8-bit texts drawn with the bitmap fonts; ReadData
+    // calls it, and so must whoever changes those lists afterwards.
+    void PrepareTexts();
     // The name of the object's label font in the view's font manager.
     std::wstring FontName() const;
 
@@ -65,8 +68,6 @@ public:
 
 private:
     void ReadData2(int64& offset, const FileImage& image);
-    // The 8-bit texts of the numbers and labels, converted once after reading.
-    void PrepareTexts();
     // Marker half-size for a point (larger with distance in a perspective view).
     double MarkerScale(float x, float y, float z) const;
     void DrawCrosses(const double d1[3], const double d2[3]);
