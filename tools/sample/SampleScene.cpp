@@ -233,6 +233,7 @@ void AddTree(SceneWriter& writer) {
         node(u"Sphere: pressure coefficient", kSphereId + f, fieldNode + 1, fieldNode);
         node(u"Wall: flow speed", kWallId + f, fieldNode + 2, fieldNode);
     }
+    AppendTextTreeNodes(nodes);
     writer.Tree(nodes);
 }
 
@@ -259,6 +260,7 @@ std::vector<uint8_t> BuildSampleScene() {
     AddLights(writer);
     AddFields(writer);
     AddSurfaces(writer);
+    AddTexts(writer);
     AddTree(writer);
     return writer.Bytes();
 }
