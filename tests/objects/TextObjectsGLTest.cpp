@@ -531,3 +531,59 @@ TEST_F(TextObjectsGL, AdditiveMarkersDrawInTheTransparentPassOnly) {
         }
     }
 }
+
+TEST_F(TextObjectsGL, LabelGridProjectsWithTheFieldCameraOrInOldFilesTheObjectsCamera) {
+    // The camera squeezes x to a tenth: the two labels land 5 pixels apart on the screen.
+    double camera[16];
+    IdentityMatrix4(camera);
+    camera[0] = 0.1;
+    struct Case {
+        const char* name;
+        int version;
+        std::set<int> drawn;
+    } cases[] = {
+        // Old files: the grid sees the camera the view gave the object (the scene's last
+        // field's): both labels in one cell.
+        {"old file", 0, {0}},
+        // Tagged files without a linked field: the grid sees the labels unmoved, two cells.
+        {"tagged, no field", 2, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear(0, 0, 0);
+        view.header.version = c.version;
+        view.labelDeclutter = 10;
+        CGLObjectSTR str(&view);
+        str.color[0] = 255;
+        str.labels.SetSize(2);
+        for (int i = 0; i < 2; ++i) {
+            std::memset(&str.labels[i], 0, sizeof(_CASHLINESTRING));
+        }
+        str.labels[0].pos[0] = -0.15f;
+        str.labels[1].pos[0] = -0.05f;
+        Draw(str, 0, camera);
+        const QImage image = Grab();
+        EXPECT_EQ(qRed(At(image, 91, 100)) > 200, c.drawn.count(0) == 1);
+        EXPECT_EQ(qRed(At(image, 99, 100)) > 200, c.drawn.count(1) == 1);
+    }
+}
+
+TEST_F(TextObjectsGL, ReleasedPointListIsMadeAgainOnTheNextDraw) {
+    CGLObjectPNT pnt(&view);
+    pnt.flags = 0x100;
+    pnt.markerSize = 9;
+    pnt.color[1] = 255;
+    pnt.points = {{0, 0, 0}};
+    Draw(pnt, 0);
+    ASSERT_GT(pnt.pointList, 0);
+    const GLuint list = static_cast<GLuint>(pnt.pointList);
+    EXPECT_TRUE(glIsList(list));
+    EXPECT_EQ(view.skipSlowFrameCheck, 1);  // compiling a list exempts the frame
+    pnt.ReleaseGL();
+    EXPECT_FALSE(glIsList(list));
+    EXPECT_EQ(pnt.pointList, -1);
+    Clear(0, 0, 0);
+    Draw(pnt, 0);
+    EXPECT_GT(pnt.pointList, 0);
+    EXPECT_EQ(qGreen(At(Grab(), 100, 100)), 255);
+}
