@@ -40,23 +40,44 @@ void CGLFontManager::AddFont(const wchar_t* name, const wchar_t* face, int point
     fontFaces[index] = face ? face : L"";
     fontPointSizes[index] = pointSizeTenths;
 
-    DeleteAll();
+    // Adding a font leaves every font with its lists, each base at its name's index. When the
+    // other fonts have their lists already (they are rebuilt from the same face and size, so
+    // they would come out the same), only the added or changed font is compiled: a scene with
+    // hundreds of label fonts would otherwise recompile all of them for every one it adds.
+    const int64_t count = fontNames.GetSize();
+    const int64_t built = fontListBases.GetSize();
+    if (built == count && index < count) {
+        BuildFont(index, true);
+    } else if (built == count - 1 && index == count - 1) {
+        fontListBases.Add(0);
+        BuildFont(index, false);
+    } else {
+        DeleteAll();
+        for (int64_t i = 0; i < count; ++i) {
+            fontListBases.Add(0);
+            BuildFont(static_cast<int>(i), false);
+        }
+    }
+}
+
+void CGLFontManager::BuildFont(int index, bool replace) {
+    if (replace && fontListBases[index] > 0) {
+        glDeleteLists(fontListBases[index], kGlyphCount);
+    }
+    const GLuint base = glGenLists(kGlyphCount);
+    fontListBases[index] = base;
     // Without a platform device context (the window-free build) the lists are reserved but
     // empty, so the numbering stays the same and drawing shows nothing.
     std::unique_ptr<CDC> dc = CreateScreenDC();
-    for (int64_t i = 0; i < fontNames.GetSize(); ++i) {
-        const GLuint base = glGenLists(kGlyphCount);
-        fontListBases.Add(base);
-        if (base == 0 || !dc) {
-            continue;
-        }
-        CFont font;
-        font.CreatePointFont(fontPointSizes[i], fontFaces[i].c_str(), dc.get());
-        CGdiObject* old = dc->SelectObject(&font);
-        dc->UseFontBitmaps(0, kGlyphCount, base);
-        dc->SelectObject(old);
-        font.DeleteObject();
+    if (base == 0 || !dc) {
+        return;
     }
+    CFont font;
+    font.CreatePointFont(fontPointSizes[index], fontFaces[index].c_str(), dc.get());
+    CGdiObject* old = dc->SelectObject(&font);
+    dc->UseFontBitmaps(0, kGlyphCount, base);
+    dc->SelectObject(old);
+    font.DeleteObject();
 }
 
 int CGLFontManager::SelectFont(const wchar_t* name) {

@@ -17,7 +17,8 @@ public:
     CGLFontManager& operator=(const CGLFontManager&) = delete;
 
     // Registers name with face and size (tenths of a point), or updates the last font of that
-    // name, then rebuilds the lists of every font in order.
+    // name; afterwards every font has its lists, in font order. Fonts that still have theirs
+    // keep them; after DeleteAll every font is compiled again.
     void AddFont(const wchar_t* name, const wchar_t* face, int pointSizeTenths);
     // Selects the last font registered under name (case-sensitive); returns its number, or -1
     // (no font selected) when there is none.
@@ -39,4 +40,8 @@ public:
     CArray<std::wstring> fontFaces;
     CArray<int> fontPointSizes;
     int currentFont = -1;
+
+private:
+    // Compiles font number index into fresh lists (deleting its old ones when replace is set).
+    void BuildFont(int index, bool replace);
 };

@@ -6,12 +6,15 @@
 #include "GLObjectENV.h"
 #include "GLObjectFAN.h"
 #include "GLObjectFLD.h"
+#include "GLObjectGLDC.h"
 #include "GLObjectLIGH.h"
 #include "GLObjectLIN2.h"
 #include "GLObjectLINE.h"
+#include "GLObjectPNT.h"
 #include "GLObjectPOL2.h"
 #include "GLObjectPOLY.h"
 #include "GLObjectSKY.h"
+#include "GLObjectSTR.h"
 #include "GLObjectStandIn.h"
 #include "GLObjectTEX.h"
 #include "GLObjectUFO.h"
@@ -43,12 +46,9 @@ std::unique_ptr<CGLObject> MakeVolume(IChildView* owner) {
 
 // Object tags of the kinds that still make a stand-in. The object tag of "PNT " has no
 // trailing blank.
-constexpr wchar_t kPntTag[] = L"PNT";
 constexpr wchar_t kPtclTag[] = L"PTCL";
 constexpr wchar_t kPtc2Tag[] = L"PTC2";
 constexpr wchar_t kPtc3Tag[] = L"PTC3";
-constexpr wchar_t kStrTag[] = L"STR ";
-constexpr wchar_t kGldcTag[] = L"GLDC";
 constexpr wchar_t kLogoTag[] = L"LOGO";
 
 template <const wchar_t* Tag>
@@ -67,14 +67,14 @@ const std::vector<ObjectFactory::Entry>& ObjectFactory::Table() {
         {"POL2", &Make<CGLObjectPOL2>},
         {"LINE", &Make<CGLObjectLINE>},
         {"LIN2", &Make<CGLObjectLIN2>},
-        {"PNT ", &MakeStandIn<kPntTag>},
+        {"PNT ", &Make<CGLObjectPNT>},
         {"PTCL", &MakeStandIn<kPtclTag>},
         {"PTC2", &MakeStandIn<kPtc2Tag>},
         {"PTC3", &MakeStandIn<kPtc3Tag>},
         {"BTN ", &Make<CGLObjectBTN>},
         {"UFO ", &Make<CGLObjectUFO>},
-        {"STR ", &MakeStandIn<kStrTag>},
-        {"GLDC", &MakeStandIn<kGldcTag>},
+        {"STR ", &Make<CGLObjectSTR>},
+        {"GLDC", &Make<CGLObjectGLDC>},
         {"FLD ", &Make<CGLObjectFLD>},
         {"SKY ", &Make<CGLObjectSKY>},
         {"FAN ", &Make<CGLObjectFAN>},

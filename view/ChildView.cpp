@@ -25,6 +25,7 @@
 #include "GLObject.h"
 #include "MessageBox.h"
 #include "NativePath.h"
+#include "ScreenTexts.h"
 #include "SurfaceFormat.h"
 #include "ViewFont.h"
 #include "VrFrameHooks.h"
@@ -216,9 +217,11 @@ void CChildView::RebuildFonts() {
     m_viewFontBuilt = viewfont::CompileViewFont() || m_viewFontBuilt;
     CGLFontManager& fonts = *m_pFontManager;
     if (scaleChanged && fonts.GetFontCount() > 0) {
-        // Adding a font again compiles every font of the scene anew.
+        // Every font of the scene again, at the new scale.
+        fonts.DeleteAll();
         fonts.AddFont(fonts.fontNames[0].c_str(), fonts.fontFaces[0].c_str(), fonts.fontPointSizes[0]);
     }
+    RenderScreenTexts(SceneObjects());
     ReleaseCurrent();
 }
 

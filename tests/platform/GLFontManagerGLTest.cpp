@@ -191,4 +191,35 @@ TEST_F(GLFontManagerTest, DeletedFontsDrawNothingUntilTheNextAdd) {
     EXPECT_GT(Frame().count, 0);
 }
 
+TEST_F(GLFontManagerTest, AnAddedFontLeavesTheListsOfTheOthersInPlace) {
+    Fonts().AddFont(L"F", L"Arial", 90);
+    Fonts().AddFont(L"G", L"Courier New", 90);
+    const unsigned f = Fonts().GetListBase(0);
+    const unsigned g = Fonts().GetListBase(1);
+    // Lists of the others stay; every font has lists, each at its name's index.
+    Fonts().AddFont(L"H", L"Times New Roman", 200);
+    ASSERT_EQ(Fonts().fontListBases.GetSize(), 3);
+    EXPECT_EQ(Fonts().GetListBase(0), f);
+    EXPECT_EQ(Fonts().GetListBase(1), g);
+    EXPECT_NE(Fonts().GetListBase(2), 0u);
+    EXPECT_TRUE(glIsList(f + 'A') && glIsList(g + 'A'));
+    // A changed font is compiled again at its index, with its new size.
+    Fonts().AddFont(L"G", L"Arial", 200);
+    EXPECT_EQ(Fonts().GetListBase(0), f);
+    Fonts().SelectFont(L"G");
+    Fonts().DrawString("A", 20, 10, 0);
+    EXPECT_GE(Frame().top - Frame().bottom + 1, 16);
+    Clear();
+    // After DeleteAll the next add compiles all of them again.
+    Fonts().DeleteAll();
+    Fonts().AddFont(L"W", L"Arial", 90);
+    ASSERT_EQ(Fonts().fontListBases.GetSize(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NE(Fonts().GetListBase(i), 0u) << i;
+    }
+    Fonts().SelectFont(L"F");
+    Fonts().DrawString("A", 20, 10, 0);
+    EXPECT_GT(Frame().count, 0);
+}
+
 }  // namespace

@@ -234,6 +234,7 @@ void AddTree(SceneWriter& writer) {
         node(u"Wall: flow speed", kWallId + f, fieldNode + 2, fieldNode);
         AddStreamlineTreeNode(nodes, f, fieldNode);
     }
+    AppendTextTreeNodes(nodes);
     writer.Tree(nodes);
 }
 
@@ -261,6 +262,7 @@ std::vector<uint8_t> BuildSampleScene() {
     AddFields(writer);
     AddSurfaces(writer);
     AddStreamlines(writer);
+    AddTexts(writer);
     AddTree(writer);
     return writer.Bytes();
 }

@@ -24,6 +24,10 @@ constexpr int32_t kFieldCount = 3;
 constexpr int32_t kSphereId = 10;
 constexpr int32_t kWallId = 20;
 constexpr int32_t kLightId = 30;
+// The title, and per field f the probe labels (kProbeLabelId + f) and markers (kProbeMarkerId + f).
+constexpr int32_t kTitleId = 60;
+constexpr int32_t kProbeLabelId = 40;
+constexpr int32_t kProbeMarkerId = 50;
 // Colour bands of the two scalar fields.
 constexpr int kBands = 10;
 
@@ -34,6 +38,9 @@ constexpr int32_t kStreamlineNodeId = 600;
 void AddStreamlines(scenewriter::SceneWriter& writer);
 // Appends field's streamline node under the field's node.
 void AddStreamlineTreeNode(std::vector<scenewriter::TreeNode>& nodes, int field, int32_t fieldNode);
+// The title, probe labels and probe markers (SampleSceneTexts.cpp), and their tree nodes.
+void AddTexts(scenewriter::SceneWriter& writer);
+void AppendTextTreeNodes(std::vector<scenewriter::TreeNode>& nodes);
 
 // The sample scene file (tagged layout, version 2).
 std::vector<uint8_t> BuildSampleScene();

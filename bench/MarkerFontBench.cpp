@@ -1,0 +1,101 @@
+// Point markers with labels each add a bitmap font of their own on their first draw. This
+// times the first frame of a scene of N such objects (and the reload that rebuilds all their
+// fonts), for N = 25, 50, 100 and 200, with every object on one face and size and with every
+// object on a size of its own, and prints the time per object: it must stay flat as N grows.
+// Run: xvfb-run -a -s "-screen 0 1280x1024x24" ./build/bench/marker_font_bench
+#include <GL/gl.h>
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "FakeChildView.h"
+#include "GLFontManager.h"
+#include "GLObjectPNT.h"
+#include "Matrix4.h"
+#include "PlatformServices.h"
+#include "SurfaceFormat.h"
+
+namespace {
+
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+struct Timing {
+    double firstFrame;
+    double reload;
+};
+
+Timing Run(int objects, bool ownSizes) {
+    FakeChildView view;
+    CGLFontManager fonts;
+    view.fontManager = &fonts;
+    view.header.version = 2;
+    fonts.AddFont(L"WNDOPENGL", L"Arial", 90);
+    std::vector<std::unique_ptr<CGLObjectPNT>> markers;
+    for (int i = 0; i < objects; ++i) {
+        auto pnt = std::make_unique<CGLObjectPNT>(&view);
+        pnt->id = i;
+        pnt->flags = 0;
+        pnt->fontFace = L"Arial";
+        pnt->fontSize = ownSizes ? 60 + i : 90;
+        pnt->pointLabels = {{L"probe", 0.0f, 0.0f, 0.0f}};
+        pnt->PrepareTexts();
+        double identity[16];
+        IdentityMatrix4(identity);
+        pnt->SetMatrix(identity);
+        markers.push_back(std::move(pnt));
+    }
+    glFinish();
+    auto start = std::chrono::steady_clock::now();
+    for (auto& pnt : markers) {
+        pnt->Draw(POINT{}, &view.viewport, 0);
+    }
+    glFinish();
+    Timing timing;
+    timing.firstFrame = Milliseconds(start);
+    // The view's load: every font deleted, its own added again, which rebuilds all of them.
+    start = std::chrono::steady_clock::now();
+    fonts.DeleteAll();
+    fonts.AddFont(L"WNDOPENGL", L"Arial", 90);
+    glFinish();
+    timing.reload = Milliseconds(start);
+    fonts.DeleteAll();
+    return timing;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::InstallDefaultSurfaceFormat();
+    QGuiApplication app(argc, argv);
+    platform::InstallScreenDC();
+    QOffscreenSurface surface;
+    surface.setFormat(platform::SceneSurfaceFormat());
+    surface.create();
+    QOpenGLContext context;
+    context.setFormat(platform::SceneSurfaceFormat());
+    if (!context.create() || !context.makeCurrent(&surface)) {
+        std::fprintf(stderr, "no OpenGL context\n");
+        return 1;
+    }
+    QOpenGLFramebufferObject fbo(256, 256);
+    fbo.bind();
+    for (bool ownSizes : {false, true}) {
+        std::printf("%s\n", ownSizes ? "every object a size of its own:" : "one face and size for all:");
+        for (int n : {25, 50, 100, 200}) {
+            const Timing t = Run(n, ownSizes);
+            std::printf(
+                "  %3d objects: first frame %8.1f ms (%.2f ms per object), reload %7.1f ms (%.2f ms per "
+                "font)\n",
+                n, t.firstFrame, t.firstFrame / n, t.reload, t.reload / (n + 1));
+        }
+    }
+    return 0;
+}

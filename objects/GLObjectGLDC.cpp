@@ -1,0 +1,293 @@
+#include "GLObjectGLDC.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Color.h"
+#include "DeviceContext.h"
+#include "HostServices.h"
+
+namespace {
+
+// "MS P Gothic" in full-width letters: the face the texts are rendered in.
+constexpr const wchar_t* kTextFace = L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF";
+
+// The window height at which one size unit is 9 points.
+constexpr double kReferenceHeight = 640.0;
+
+// The height of the view window's outer rectangle, 0 without a window. The window class
+// belongs to the platform layer, which the window-free (sanitizer) build does not link; the
+// undefined-behaviour sanitizer's dynamic type check of this one call would need its type
+// information, so the check is left out here.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((no_sanitize("vptr")))
+#endif
+int WindowHeight(CWnd* wnd) {
+    RECT rect;
+    if (wnd) {
+        wnd->GetWindowRect(&rect);
+    }
+    return rect.bottom - rect.top;
+}
+
+}  // namespace
+
+CGLObjectGLDC::CGLObjectGLDC(IChildView* ownerView) : CGLObject(L"GLDC", ownerView) {}
+
+void CGLObjectGLDC::ReadData(int64& offset, const FileImage& image, int /*length*/) {
+    m_texts.clear();
+    if (!IsTaggedLayout()) {
+        ReadCommon(offset, image);
+        ReadLegacy(offset, image);
+    } else {
+        offset -= 4;
+        ReadData2(offset, image);
+    }
+    layer = kLayerForeground;
+    for (TextItem& item : m_texts) {
+        item.blackPixels.clear();
+        item.whitePixels.clear();
+        item.rgbaPixels.clear();
+        item.alphaPixels.clear();
+        item.width = 0;
+        item.height = 0;
+    }
+}
+
+void CGLObjectGLDC::ReadLegacy(int64& offset, const FileImage& image) {
+    const int count = ReadValue<int32_t>(offset, image);
+    if (count < 0) {
+        throw SceneFormatError("screen texts: count " + std::to_string(count));
+    }
+    // Each text takes at least 28 bytes: a count beyond the record fails on its first missing
+    // text instead of reserving memory for it.
+    m_texts.reserve(static_cast<size_t>(std::min<int64>(count, (image.size - offset) / 28 + 1)));
+    for (int i = 0; i < count; ++i) {
+        TextItem item;
+        item.x = ReadValue<float>(offset, image);
+        item.y = ReadValue<float>(offset, image);
+        item.z = ReadValue<float>(offset, image);
+        item.size = ReadValue<float>(offset, image);
+        item.flags = ReadValue<int32_t>(offset, image);
+        item.color = ReadValue<uint32_t>(offset, image);
+        const int bytes = ReadValue<int32_t>(offset, image);
+        if (bytes < 0) {
+            throw SceneFormatError("screen text of " + std::to_string(bytes) + " bytes");
+        }
+        RequireBytes(image, offset, bytes, "screen text");
+        item.text = host::DecodeMultibyte(reinterpret_cast<const char*>(image.data + offset), bytes);
+        offset += bytes;
+        m_texts.push_back(std::move(item));
+    }
+}
+
+void CGLObjectGLDC::ReadData2(int64& offset, const FileImage& image) {
+    std::vector<gldcstring> records;
+    std::vector<char> pool;
+    // The fixed item as raw bytes, so that an absent item can leave the common block's value.
+    std::vector<uint8_t> fixedBytes;
+    ItemReader items;
+    items.AddPlain(500, objectMatrix, sizeof(double), 16);
+    items.AddItem(ImportOrbiscopeClass::VectorItem<uint8_t>(501, fixedBytes));
+    items.AddItem(ImportOrbiscopeClass::VectorItem<gldcstring>(502, records));
+    items.AddItem(ImportOrbiscopeClass::VectorItem<char>(503, pool));
+    ReadTaggedRecord(offset, image, items);
+    if (!fixedBytes.empty()) {
+        int32_t fixedWord = 0;
+        std::memcpy(&fixedWord, fixedBytes.data(), std::min<size_t>(4, fixedBytes.size()));
+        fixed = fixedWord != 0;
+    }
+
+    const int encoding = owner ? owner->GetTextEncoding() : 0;
+    size_t pos = 0;
+    m_texts.reserve(records.size());
+    for (const gldcstring& record : records) {
+        TextItem item;
+        item.x = record.x;
+        item.y = record.y;
+        item.z = record.z;
+        item.size = record.size;
+        item.flags = record.flags;
+        item.color = record.color;
+        const size_t unit = encoding == kTextEncodingUtf16 ? 2 : 1;
+        const size_t left = (pool.size() - pos) / unit;
+        const size_t units =
+            record.length > 0 ? std::min<size_t>(static_cast<size_t>(record.length), left) : 0;
+        if (units > 0) {
+            item.text = host::DecodeSceneText(pool.data() + pos, static_cast<int>(units), encoding);
+        }
+        pos += units * unit;
+        m_texts.push_back(std::move(item));
+    }
+}
+
+int CGLObjectGLDC::PointSizeTenths(int windowHeight, float size) {
+    const double tenths = windowHeight / kReferenceHeight * 9.0 * static_cast<double>(size) * 10.0;
+    // Compared before the conversion: a size from a file may be huge or not a number.
+    if (!(tenths > -kMaxPointSize)) {
+        return std::isnan(tenths) ? 0 : -kMaxPointSize;
+    }
+    if (!(tenths < kMaxPointSize)) {
+        return kMaxPointSize;
+    }
+    return static_cast<int>(tenths);  // towards zero
+}
+
+void CGLObjectGLDC::DrawTextWithFont(CDC* dc, const std::wstring& text, int width, int height, int pointSize,
+                                     uint32_t color) {
+    if (!dc) {
+        return;
+    }
+    dc->SetTextColor(color);
+    dc->SetBkMode(TRANSPARENT);
+    CColor font(dc);
+    font.SetPointFont(kTextFace, pointSize);
+    RECT rect;
+    rect.right = width;
+    rect.bottom = height;
+    dc->DrawText(text, &rect, 0);
+    font.RestoreFont();
+}
+
+bool CGLObjectGLDC::RenderTextToDib(std::vector<uint8_t>& buffer, int background, const std::wstring& text,
+                                    uint32_t color, int width, int height, int pointSize) {
+    // Used through its base class (see WindowHeight).
+    CDC* clientDC = owner ? owner->GetClientDC() : nullptr;
+    std::unique_ptr<CDC> memory = CreateScreenDC();
+    if (!memory && clientDC) {
+        memory = clientDC->CreateCompatibleDC();
+    }
+    if (!memory) {
+        return false;
+    }
+    CBitmap bitmap;
+    if (!bitmap.CreateCompatibleBitmap(clientDC, width, height)) {
+        return false;
+    }
+    CBitmap* oldBitmap = memory->SelectObject(&bitmap);
+    {
+        const COLORREF fill = background == 0 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+        CColor paint(memory.get());
+        paint.SetPenBrush(fill, fill, 1, PS_SOLID);
+        memory->Rectangle(0, 0, width, height);
+        paint.RestorePenBrush();
+    }
+    DrawTextWithFont(memory.get(), text, width, height, pointSize, color);
+    buffer.resize(static_cast<size_t>(width) * height * 4);
+    bitmap.GetDIBits(0, height, buffer.data());
+    if (oldBitmap) {
+        memory->SelectObject(oldBitmap);
+    }
+    return true;
+}
+
+void CGLObjectGLDC::DeriveAlphaAndColour(TextItem& item) {
+    const size_t pixels = static_cast<size_t>(item.width) * item.height;
+    item.rgbaPixels.resize(pixels * 4);
+    item.alphaPixels.resize(pixels);
+    if (item.blackPixels.size() < pixels * 4 || item.whitePixels.size() < pixels * 4) {
+        return;
+    }
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* b = &item.blackPixels[4 * i];  // B, G, R, X
+        const uint8_t* w = &item.whitePixels[4 * i];
+        // How much of the white background still shows through on white tells the coverage:
+        // 765 for a fully covered pixel, 0 for an untouched one.
+        const int weight = (b[2] + b[1] + b[0]) - (w[2] + w[1] + w[0]) + 765;
+        item.alphaPixels[i] = static_cast<uint8_t>(std::clamp(weight / 3, 0, 255));
+        uint8_t* out = &item.rgbaPixels[4 * i];
+        out[0] = static_cast<uint8_t>(std::clamp(weight * (b[2] + w[2]) / 1536, 0, 255));
+        out[1] = static_cast<uint8_t>(std::clamp(weight * (b[1] + w[1]) / 1536, 0, 255));
+        out[2] = static_cast<uint8_t>(std::clamp(weight * (b[0] + w[0]) / 1536, 0, 255));
+        out[3] = 0;
+    }
+}
+
+void CGLObjectGLDC::RenderTextBitmaps() {
+    CDC* dc = owner ? owner->GetClientDC() : nullptr;
+    CWnd* wnd = owner ? owner->GetWnd() : nullptr;
+    const int windowHeight = WindowHeight(wnd);
+    for (TextItem& item : m_texts) {
+        item.width = 0;
+        item.height = 0;
+        if (!dc || !wnd) {
+            continue;
+        }
+        const int pointSize = PointSizeTenths(windowHeight, item.size);
+        RECT rect;
+        rect.right = 4000;
+        rect.bottom = 1;
+        {
+            CColor font(dc);
+            font.SetPointFont(kTextFace, pointSize);
+            dc->DrawText(item.text, &rect, DT_CALCRECT);
+            font.RestoreFont();
+        }
+        const int width = std::clamp(rect.right - rect.left, 0, kMaxTextWidth);
+        const int height = std::clamp(rect.bottom - rect.top, 0, kMaxTextHeight);
+        if (width == 0 || height == 0) {
+            continue;
+        }
+        if (!RenderTextToDib(item.blackPixels, 0, item.text, item.color, width, height, pointSize) ||
+            !RenderTextToDib(item.whitePixels, 1, item.text, item.color, width, height, pointSize)) {
+            continue;
+        }
+        item.width = width;
+        item.height = height;
+        DeriveAlphaAndColour(item);
+    }
+}
+
+void CGLObjectGLDC::Draw(POINT /*cursor*/, const ViewportRecord* /*viewport*/, int transparentPass) {
+    if (transparentPass == 0 || !owner) {
+        return;
+    }
+    const ViewportRecord vp = owner->GetViewport();
+    const double halfWidth = (vp.xmax - vp.xmin) / 2.0;
+    const double halfHeight = (vp.ymax - vp.ymin) / 2.0;
+    const double centreX = (vp.xmax + vp.xmin) / 2.0;
+    const double scaleC = owner->GetViewSize() / 0.3;
+    const int perspective = owner->GetPerspective();
+    const int pixelRows = vp.top - vp.bottom;
+    for (const TextItem& item : m_texts) {
+        if (item.width <= 0 || item.height <= 0) {
+            continue;
+        }
+        // The text's height in projection units.
+        const double e =
+            pixelRows != 0 ? static_cast<double>(item.height) / pixelRows * 2.0 * halfHeight : 0.0;
+        double u = item.x;
+        double t = item.y;
+        double z = item.z;
+        if (!(item.flags & kFlagDeviceCoordinates)) {
+            // The text's upper-left corner at (x C, y C) of the projection window.
+            if (perspective == 0) {
+                u = (item.x * scaleC - centreX) / halfWidth;
+                t = (item.y * scaleC - e) / halfHeight;
+            } else {
+                u = 0.2 * (item.x * scaleC - centreX) / halfWidth;
+                t = 0.2 * (item.y * scaleC - 5.0 * e) / halfHeight;
+            }
+            z = 0.0;
+        }
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRasterPos3d(u, t, z);
+        glEnable(GL_BLEND);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawPixels(item.width, item.height, GL_ALPHA, GL_UNSIGNED_BYTE, item.alphaPixels.data());
+        glBlendFunc(GL_ONE, GL_ONE);
+        glDrawPixels(item.width, item.height, GL_RGBA, GL_UNSIGNED_BYTE, item.rgbaPixels.data());
+        glDisable(GL_BLEND);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+    }
+}
