@@ -8,6 +8,9 @@
 #include "GLObjectLIGH.h"
 #include "GLObjectPOL2.h"
 #include "GLObjectPOLY.h"
+#include "GLObjectPTC2.h"
+#include "GLObjectPTC3.h"
+#include "GLObjectPTCL.h"
 #include "GLObjectSKY.h"
 #include "GLObjectStandIn.h"
 #include "GLObjectTEX.h"
@@ -43,9 +46,6 @@ std::unique_ptr<CGLObject> MakeVolume(IChildView* owner) {
 constexpr wchar_t kLineTag[] = L"LINE";
 constexpr wchar_t kLin2Tag[] = L"LIN2";
 constexpr wchar_t kPntTag[] = L"PNT";
-constexpr wchar_t kPtclTag[] = L"PTCL";
-constexpr wchar_t kPtc2Tag[] = L"PTC2";
-constexpr wchar_t kPtc3Tag[] = L"PTC3";
 constexpr wchar_t kStrTag[] = L"STR ";
 constexpr wchar_t kGldcTag[] = L"GLDC";
 constexpr wchar_t kFanTag[] = L"FAN ";
@@ -68,9 +68,9 @@ const std::vector<ObjectFactory::Entry>& ObjectFactory::Table() {
         {"LINE", &MakeStandIn<kLineTag>},
         {"LIN2", &MakeStandIn<kLin2Tag>},
         {"PNT ", &MakeStandIn<kPntTag>},
-        {"PTCL", &MakeStandIn<kPtclTag>},
-        {"PTC2", &MakeStandIn<kPtc2Tag>},
-        {"PTC3", &MakeStandIn<kPtc3Tag>},
+        {"PTCL", &Make<CGLObjectPTCL>},
+        {"PTC2", &Make<CGLObjectPTC2>},
+        {"PTC3", &Make<CGLObjectPTC3>},
         {"BTN ", &Make<CGLObjectBTN>},
         {"UFO ", &Make<CGLObjectUFO>},
         {"STR ", &MakeStandIn<kStrTag>},

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "ParticleSeedsSupport.h"
 #include "SceneRecordsENV.h"
 #include "SceneRecordsFLD.h"
 #include "SceneRecordsLIGH.h"
@@ -102,6 +103,9 @@ void AddObject(SceneWriter& writer, const char* recordTag, const CommonFields& c
     if (tag == "POL2") {
         const scenewriter::Pol2Record pol2;
         writer.Object(recordTag, common, pol2.Tagged(), pol2.Legacy());
+        return;
+    }
+    if (AddParticleObject(writer, tag, common)) {
         return;
     }
     if (tag == "TEX ") {
@@ -245,6 +249,7 @@ std::vector<Seed> SceneSeeds() {
     seeds.emplace_back("valid-tree-utf16", TreeScene(2, 1).Bytes());
     seeds.emplace_back("valid-empty", std::vector<uint8_t>{});
     seeds.emplace_back("valid-header-only", SceneWriter(3, 20991231).Bytes());
+    AddParticleSeeds(seeds);
 
     const std::vector<uint8_t> whole = CycleScene(2).Bytes();
     seeds.emplace_back("hostile-truncated", std::vector<uint8_t>(whole.begin(), whole.end() - 7));
