@@ -120,39 +120,21 @@ void CGLObjectPTC2::Draw(POINT /*cursor*/, const ViewportRecord* /*viewport*/, i
     glEnable(GL_LIGHTING);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, kParticleBlue);
 
-    const int steps = m_nSteps;
-    const int f = anim.frame;
-    if (steps <= 0 || f < 0 || f >= steps) {
-        return;
-    }
     const double s = static_cast<double>(m_fGlyphSize) * 0.02;
-    // An interval of 0 or less has no earlier positions to show: the current one only.
-    const int interval = m_nTrailInterval > 0 ? m_nTrailInterval : steps + 1;
-    const int trail = std::min(f / interval, steps / interval);
-    const int64 records = std::min(m_aState.GetSize(), m_aPositions.GetSize());
-    const int particles = std::min(particletracks::ParticlesReached(m_nParticles, steps, records),
-                                   static_cast<int>(std::min<int64>(m_aColors.GetSize(), m_nParticles)));
     double m[16] = {s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1};
-    for (int i = 0; i < particles; ++i) {
+    ForEachGlyph([&](int i, int64 k) {
         const uint32_t colour = m_aColors[i];
         const GLfloat material[4] = {static_cast<GLfloat>(colour & 0xFF) / 255.0f,
                                      static_cast<GLfloat>((colour >> 8) & 0xFF) / 255.0f,
                                      static_cast<GLfloat>((colour >> 16) & 0xFF) / 255.0f, 0.5f};
-        // Steps before 0 are never reached: the trail does not wrap round the cycle.
-        for (int j = 0; j <= trail; ++j) {
-            const int64 k = static_cast<int64>(i) * steps + (f - j * interval);
-            if (k >= records || m_aState[k] < 0) {
-                continue;
-            }
-            glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, material);
-            const auto& p = m_aPositions[k];
-            m[12] = p.x;
-            m[13] = p.y;
-            m[14] = p.z;
-            glPushMatrix();
-            glMultMatrixd(m);
-            MakeSphereGlyphList();
-            glPopMatrix();
-        }
-    }
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, material);
+        const auto& p = m_aPositions[k];
+        m[12] = p.x;
+        m[13] = p.y;
+        m[14] = p.z;
+        glPushMatrix();
+        glMultMatrixd(m);
+        MakeSphereGlyphList();
+        glPopMatrix();
+    });
 }

@@ -78,7 +78,8 @@ void CGLObjectPTC3::ReadLegacy(int64& offset, const FileImage& image) {
     if (oriented) {
         m_directions.resize(static_cast<size_t>(records));
     }
-    for (int64 i = 0; i < m_nParticles; ++i) {
+    // Without steps there is nothing per particle, however many particles the record names.
+    for (int64 i = 0; steps > 0 && i < m_nParticles; ++i) {
         const int64 first = i * steps;
         ReadRun(m_colors.data() + first, steps, offset, image);
         ReadRun(m_states.data() + first, steps, offset, image);
@@ -283,24 +284,6 @@ void CGLObjectPTC3::DrawGlyphs(int wire) {
             glDisable(GL_LIGHTING);
         }
     }
-    if (type < kPolyhedron || type > kMesh || m_nSteps <= 0) {
-        return;  // an unknown type draws nothing
-    }
-    const int steps = m_nSteps;
-    const int frame = anim.frame;
-    if (frame < 0 || frame >= steps) {
-        return;
-    }
-    const bool oriented = IsOriented(type);
-    size_t reach = std::min(m_states.size(), m_positions.size());
-    if (!wire) {
-        reach = std::min(reach, m_colors.size());
-    }
-    if (oriented) {
-        reach = std::min(reach, m_directions.size());
-    }
-    const int particles = particletracks::ParticlesReached(m_nParticles, steps, static_cast<int64>(reach));
-    const double c = static_cast<double>(m_fGlyphSize) * 0.02;
     const GLubyte wireRgb[3] = {static_cast<GLubyte>(m_wireColor & 0xFF),
                                 static_cast<GLubyte>((m_wireColor >> 8) & 0xFF),
                                 static_cast<GLubyte>((m_wireColor >> 16) & 0xFF)};
@@ -320,62 +303,66 @@ void CGLObjectPTC3::DrawGlyphs(int wire) {
         }
     };
     if (type == kPoint) {
-        // A point glyph is a translation only: all of them go into one primitive, drawn in
-        // the same order and at the same places as one point per particle would be.
+        // A point glyph is a translation only: all of them go into one primitive, in the
+        // same order and at the same places as one point per particle.
         glPointSize(m_fGlyphSize);
         glBegin(GL_POINTS);
-    }
-    // Steps back by the trail step down to step 0; 0 or less shows the current step only.
-    for (int b = frame; b >= 0; b = m_nTrailStep > 0 ? b - m_nTrailStep : -1) {
-        for (int i = 0; i < particles; ++i) {
-            const size_t first = static_cast<size_t>(i) * static_cast<size_t>(steps);
-            const size_t k = first + static_cast<size_t>(b);
-            if (k >= reach || m_states[k] < 0) {
-                continue;
-            }
-            const Vec3& p = m_positions[k];
+        ForEachGlyph(wire != 0, [&](int, size_t k, int) {
             setColour(k);
-            if (type == kPoint) {
-                glVertex3f(p.x, p.y, p.z);
-                continue;
-            }
-            double m[16] = {c, 0, 0, 0, 0, c, 0, 0, 0, 0, c, 0, p.x, p.y, p.z, 1};
-            if (oriented) {
-                const int count = StepsOf(m_positions.size(), i);
-                const Vec3& next = m_positions[first + static_cast<size_t>(std::min(b + 1, count - 1))];
-                const Vec3& previous = m_positions[first + static_cast<size_t>(std::max(b - 1, 0))];
-                Vec3 d = next - previous;
-                Vec3 w = m_directions[k];
-                d.Normalize();
-                w.Normalize();
-                const Vec3 u = d.Cross(w);
-                const Vec3 columns[3] = {d, w, u};
-                for (int col = 0; col < 3; ++col) {
-                    m[4 * col] = c * columns[col].x;
-                    m[4 * col + 1] = c * columns[col].y;
-                    m[4 * col + 2] = c * columns[col].z;
-                }
-            }
-            glPushMatrix();
-            glMultMatrixd(m);
-            switch (type) {
-                case kPolyhedron:
-                    MakeSphereGlyphList();
-                    break;
-                case kArrow:
-                    MakeArrowGlyphList();
-                    break;
-                case kPlate:
-                    MakePlateGlyphList();
-                    break;
-                default:
-                    MakeMeshGlyphList();
-                    break;
-            }
-            glPopMatrix();
-        }
-    }
-    if (type == kPoint) {
+            const Vec3& p = m_positions[k];
+            glVertex3f(p.x, p.y, p.z);
+        });
         glEnd();
+        return;
+    }
+    double m[16];
+    ForEachGlyph(wire != 0, [&](int i, size_t k, int b) {
+        setColour(k);
+        GlyphMatrix(i, k, b, m);
+        glPushMatrix();
+        glMultMatrixd(m);
+        switch (type) {
+            case kPolyhedron:
+                MakeSphereGlyphList();
+                break;
+            case kArrow:
+                MakeArrowGlyphList();
+                break;
+            case kPlate:
+                MakePlateGlyphList();
+                break;
+            default:
+                MakeMeshGlyphList();
+                break;
+        }
+        glPopMatrix();
+    });
+}
+
+void CGLObjectPTC3::GlyphMatrix(int i, size_t k, int b, double m[16]) const {
+    const double c = static_cast<double>(m_fGlyphSize) * 0.02;
+    const Vec3& p = m_positions[k];
+    const double placed[16] = {c, 0, 0, 0, 0, c, 0, 0, 0, 0, c, 0, p.x, p.y, p.z, 1};
+    std::copy(std::begin(placed), std::end(placed), m);
+    if (!IsOriented(m_nGlyphType)) {
+        if (m_nGlyphType == kPoint) {
+            m[0] = m[5] = m[10] = 1.0;
+        }
+        return;
+    }
+    // Along the track (from the step before to the step after, clamped to the particle's
+    // own steps), turned about it by the stored direction.
+    const size_t first = static_cast<size_t>(i) * static_cast<size_t>(m_nSteps);
+    const int count = StepsOf(m_positions.size(), i);
+    Vec3 d = m_positions[first + static_cast<size_t>(std::min(b + 1, count - 1))] -
+             m_positions[first + static_cast<size_t>(std::max(b - 1, 0))];
+    Vec3 w = m_directions[k];
+    d.Normalize();
+    w.Normalize();
+    const Vec3 columns[3] = {d, w, d.Cross(w)};
+    for (int col = 0; col < 3; ++col) {
+        m[4 * col] = c * columns[col].x;
+        m[4 * col + 1] = c * columns[col].y;
+        m[4 * col + 2] = c * columns[col].z;
     }
 }

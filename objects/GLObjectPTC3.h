@@ -5,10 +5,12 @@
 // overlay in a pass of its own, and with a trail of earlier steps.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "GLObject.h"
+#include "ParticleTracks.h"
 #include "Vector3.h"
 
 class CGLObjectPTC3 : public CGLObject {
@@ -68,6 +70,14 @@ public:
 
     // How many entries of a flat list belong to particle i (0 to T).
     int StepsOf(size_t listSize, int i) const;
+    // Calls visit(i, k, b) for every glyph drawn at the current frame, in drawing order:
+    // particle i at step b, entry k of the flat lists, which all reach that far (the colours
+    // only for solid glyphs, the directions only for oriented types). Nothing for a type
+    // outside 3 to 7.
+    template <class Visit>
+    void ForEachGlyph(bool wire, Visit visit) const;
+    // The model matrix of the glyph visited as (i, k, b), column-major.
+    void GlyphMatrix(int i, size_t k, int b, double m[16]) const;
 
 private:
     void ReadLegacy(int64& offset, const FileImage& image);
@@ -78,3 +88,31 @@ private:
     template <class Emit>
     void CallList(Emit emit);
 };
+
+template <class Visit>
+void CGLObjectPTC3::ForEachGlyph(bool wire, Visit visit) const {
+    const int32_t type = m_nGlyphType;
+    const int steps = m_nSteps;
+    const int frame = anim.frame;
+    if (type < kPolyhedron || type > kMesh || steps <= 0 || frame < 0 || frame >= steps) {
+        return;
+    }
+    size_t reach = std::min(m_states.size(), m_positions.size());
+    if (!wire) {
+        reach = std::min(reach, m_colors.size());
+    }
+    if (IsOriented(type)) {
+        reach = std::min(reach, m_directions.size());
+    }
+    const int particles = particletracks::ParticlesReached(m_nParticles, steps, static_cast<int64>(reach));
+    // The current step, then back by the trail step down to step 0; a trail step of 0 or
+    // less shows the current step only.
+    for (int b = frame; b >= 0; b = m_nTrailStep > 0 ? b - m_nTrailStep : -1) {
+        for (int i = 0; i < particles; ++i) {
+            const size_t k = static_cast<size_t>(i) * static_cast<size_t>(steps) + static_cast<size_t>(b);
+            if (k < reach && m_states[k] >= 0) {
+                visit(i, k, b);
+            }
+        }
+    }
+}

@@ -93,6 +93,10 @@ std::vector<HostileParticleScene> HostileParticleScenes() {
             rec.points.pop_back();  // the last record ends early
             add("ptcl-records-end-early" + v, version, true, rec);
             rec = SmallParticles();
+            rec.particles = kMax;
+            rec.steps = 0;
+            add("ptcl-no-steps-many-particles" + v, version, false, rec);
+            rec = SmallParticles();
             rec.particles = -2;
             add("ptcl-negative-particles" + v, version, true, rec);
         }
@@ -135,6 +139,11 @@ std::vector<HostileParticleScene> HostileParticleScenes() {
             add("ptc3-short-lists" + v, version, version < 2, rec);
             rec = SmallGlyphs(99);
             add("ptc3-unknown-type" + v, version, false, rec);
+            // Found by fuzzing: no steps but two billion particles took the reader that long.
+            rec = SmallGlyphs(3);
+            rec.particles = kMax;
+            rec.steps = 0;
+            add("ptc3-no-steps-many-particles" + v, version, false, rec);
         }
     }
     {

@@ -64,7 +64,11 @@ ItemBlock ParticleTrailRecord::Tagged() const {
 ByteSink ParticleTrailRecord::Legacy() const {
     ByteSink sink;
     sink.I32(0).I32(translucent).I32(particles).I32(steps).F32(glyphSize).I32(trailInterval);
-    for (int32_t i = 0; i < particles; ++i) {
+    // Only as far as the lists reach: hostile counts may be far larger.
+    for (int32_t i = 0;
+         i < particles && (static_cast<size_t>(i) < colors.size() ||
+                           static_cast<int64_t>(i) * steps < static_cast<int64_t>(points.size()));
+         ++i) {
         PutRange(sink, colors, i, 1);
         PutRange(sink, points, static_cast<int64_t>(i) * steps, steps);
     }
@@ -114,7 +118,9 @@ ByteSink GlyphParticleRecord::Legacy() const {
     ByteSink sink;
     sink.I32(0).I32(0).I32(glyphType).F32(0.0f).I32(trailStep).F32(glyphSize).I32(steps).I32(particles);
     const bool oriented = glyphType == 4 || glyphType == 5 || glyphType == 7;
-    for (int32_t i = 0; i < particles; ++i) {
+    const int64_t longest = static_cast<int64_t>(
+        std::max({colors.size(), states.size(), positions.size(), oriented ? directions.size() : size_t{0}}));
+    for (int32_t i = 0; steps > 0 && i < particles && static_cast<int64_t>(i) * steps < longest; ++i) {
         const int64_t first = static_cast<int64_t>(i) * steps;
         PutRange(sink, colors, first, steps);
         PutRange(sink, states, first, steps);
