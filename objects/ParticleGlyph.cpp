@@ -59,17 +59,31 @@ const int (&Faces())[kFaceCount][4] {
 }
 
 void EmitGlyph() {
+    // One triangle primitive for all faces: replayed much faster than 26 polygons. Each face
+    // is the fan from its first emitted vertex, which is how a polygon is split when it is
+    // rasterised; edge flags keep the fan's inner edges out of wire-frame drawing.
+    glBegin(GL_TRIANGLES);
     for (const auto& face : kFaces) {
         const int corners = face[3] < 0 ? 3 : 4;
-        glBegin(GL_POLYGON);
-        for (int k = corners - 1; k >= 0; --k) {
-            const float* v = kVertices[face[k]];
+        int order[4];
+        for (int k = 0; k < corners; ++k) {
+            order[k] = face[corners - 1 - k];
+        }
+        auto vertex = [](int index, bool edgeFollows) {
+            const float* v = kVertices[index];
             const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            glEdgeFlag(edgeFollows ? GL_TRUE : GL_FALSE);
             glNormal3f(v[0] / length, v[1] / length, v[2] / length);
             glVertex3f(0.5f * v[0], 0.5f * v[1], 0.5f * v[2]);
+        };
+        for (int t = 1; t + 1 < corners; ++t) {
+            vertex(order[0], t == 1);
+            vertex(order[t], true);
+            vertex(order[t + 1], t + 2 == corners);
         }
-        glEnd();
     }
+    glEnd();
+    glEdgeFlag(GL_TRUE);
 }
 
 void CallSphereGlyphList(int& list, IChildView* owner) {

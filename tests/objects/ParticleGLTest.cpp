@@ -467,3 +467,30 @@ TEST_F(ParticleGLTest, HostileRecordsThatLoadDrawSafely) {
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+// The wire overlay of the particle glyph outlines its faces: no edge of the triangles the
+// faces are drawn with crosses a square face (the top and bottom squares' diagonals would
+// run through the glyph's centre as seen from +z).
+TEST_F(ParticleGLTest, GlyphWireOverlayOutlinesWholeFaces) {
+    GlyphParticleRecord rec;
+    rec.glyphType = 3;
+    rec.glyphSize = 20.0f;
+    rec.flags = 0x08 | 0x40;  // solid in the transparent pass, the overlay in the opaque one
+    rec.wireColor = 0xFFFFFF;
+    rec.particles = 1;
+    rec.steps = 1;
+    rec.Add(0x0000FF, 0, {0.0f, 0.0f, 0.0f});
+    SceneWriter writer(2);
+    rec.Write(writer, CommonFields{});
+    Load(writer);
+    auto* glyphs = Only<CGLObjectPTC3>();
+    ASSERT_NE(glyphs, nullptr);
+    Draw(*glyphs, 0);
+    // The top square spans +-0.14 units; its edges are drawn, its inside is not.
+    EXPECT_TRUE(RowHas(0.14, -0.1, 0.1, qRgb(255, 255, 255)) ||
+                RowHas(0.14 - 1.0 / 64, -0.1, 0.1, qRgb(255, 255, 255)));
+    for (double d : {0.0, 0.03, -0.05}) {
+        EXPECT_EQ(At(d, d), kBlack) << d;
+        EXPECT_EQ(At(d, -d), kBlack) << d;
+    }
+}
