@@ -232,6 +232,7 @@ void AddTree(SceneWriter& writer) {
         node(kFields[f - 1].name, f, fieldNode, 0);
         node(u"Sphere: pressure coefficient", kSphereId + f, fieldNode + 1, fieldNode);
         node(u"Wall: flow speed", kWallId + f, fieldNode + 2, fieldNode);
+        AddParticleTreeNode(nodes, f, fieldNode);
     }
     writer.Tree(nodes);
 }
@@ -259,6 +260,7 @@ std::vector<uint8_t> BuildSampleScene() {
     AddLights(writer);
     AddFields(writer);
     AddSurfaces(writer);
+    AddParticles(writer);
     AddTree(writer);
     return writer.Bytes();
 }

@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+namespace scenewriter {
+class SceneWriter;
+struct TreeNode;
+}  // namespace scenewriter
+
 namespace sample {
 
 // Ids of the objects, as the tree's nodes name them. Field f (1, 2, 3) shows the sphere as
@@ -19,8 +24,14 @@ constexpr int32_t kFieldCount = 3;
 constexpr int32_t kSphereId = 10;
 constexpr int32_t kWallId = 20;
 constexpr int32_t kLightId = 30;
+constexpr int32_t kParticleId = 40;
 // Colour bands of the two scalar fields.
 constexpr int kBands = 10;
+
+// Particles carried past the sphere, one glyph particle record per field (id kParticleId +
+// field), and the tree node of field's particles under parentNode.
+void AddParticles(scenewriter::SceneWriter& writer);
+void AddParticleTreeNode(std::vector<scenewriter::TreeNode>& nodes, int32_t field, int32_t parentNode);
 
 // The sample scene file (tagged layout, version 2).
 std::vector<uint8_t> BuildSampleScene();
