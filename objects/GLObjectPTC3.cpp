@@ -303,6 +303,9 @@ void CGLObjectPTC3::DrawGlyphs(int wire) {
         }
     };
     if (type == kPoint) {
+        if (!(m_fGlyphSize > 0.0f)) {
+            return;  // no point is 0 pixels wide (nor is GL asked for one)
+        }
         // A point glyph is a translation only: all of them go into one primitive, in the
         // same order and at the same places as one point per particle.
         glPointSize(m_fGlyphSize);

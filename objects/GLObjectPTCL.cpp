@@ -70,6 +70,8 @@ void CGLObjectPTCL::Draw(POINT /*cursor*/, const ViewportRecord* /*viewport*/, i
     if (transparentPass != 0) {
         return;
     }
+    // Objects leave their states set; a glyph particle's wire overlay leaves line mode.
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_LINE_SMOOTH);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

@@ -494,3 +494,26 @@ TEST_F(ParticleGLTest, GlyphWireOverlayOutlinesWholeFaces) {
         EXPECT_EQ(At(d, -d), kBlack) << d;
     }
 }
+
+// Every object sets the states it draws with: particles drawn after a glyph particle's wire
+// overlay (which leaves line mode and no lighting) are still filled and lit.
+TEST_F(ParticleGLTest, ParticlesAfterAWireOverlayAreFilled) {
+    GlyphParticleRecord overlay;
+    overlay.glyphType = 5;
+    overlay.glyphSize = 20.0f;
+    overlay.flags = 0x08 | 0x40;  // only the overlay in the opaque pass
+    overlay.particles = 1;
+    overlay.steps = 1;
+    overlay.Add(0x0000FF, 0, {0.5f, 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    ParticleRecord particles;
+    particles.Fill(1, 1, [](int, int) { return TrackPoint{0, 0.0f, 0.0f, 0.0f}; });
+    particles.glyphSize = 10.0f;
+    SceneWriter writer(2);
+    overlay.Write(writer, CommonFields{});
+    particles.Write(writer, CommonFields{});
+    Load(writer);
+    for (CGLObject* object : host.parser.Objects()) {
+        Draw(*object, 0);
+    }
+    EXPECT_TRUE(Near(At(0.0, 0.0), Rgb(0xEE5522, kTopFaceLight))) << Hex(At(0.0, 0.0));
+}

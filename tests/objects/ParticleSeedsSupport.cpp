@@ -137,6 +137,11 @@ std::vector<HostileParticleScene> HostileParticleScenes() {
             rec.states.resize(4);  // the second particle's list ends after one step
             rec.positions.resize(5);
             add("ptc3-short-lists" + v, version, version < 2, rec);
+            for (float size : {0.0f, -3.0f}) {
+                rec = SmallGlyphs(6);
+                rec.glyphSize = size;
+                add("ptc3-point-size-" + std::to_string(static_cast<int>(size)) + v, version, false, rec);
+            }
             rec = SmallGlyphs(99);
             add("ptc3-unknown-type" + v, version, false, rec);
             // Found by fuzzing: no steps but two billion particles took the reader that long.
