@@ -2,7 +2,8 @@
 // particles drawn by the glyph particle object, as points and as the particle glyph (lit,
 // a colour per particle), against a minimal loop drawing the same primitives from plain
 // vertex arrays with the same states, in the same context and viewport. The object's path
-// should not be slower by more than a factor of 1.5.
+// should not be slower by more than a factor of 1.5. The glyphs are also set against one draw
+// of all their triangles placed beforehand (the least any drawing of them can cost).
 //   xvfb-run -a build-dir/bench/particle_bench [particles (default 100000)]
 #include <GL/gl.h>
 
@@ -266,6 +267,51 @@ int main(int argc, char** argv) {
             glFinish();
         };
         Print("particle glyph (glyph type 3, lit)", Compare(fbo, objectFrame, loopFrame));
+
+        // For comparison: every glyph's triangles placed beforehand in one array with a colour
+        // per vertex, drawn with one call (memory no object could spend: 28 bytes per vertex).
+        std::vector<float> allPositions, allNormals;
+        std::vector<GLubyte> allColours;
+        allPositions.reserve(static_cast<size_t>(n) * triangles.size());
+        allNormals.reserve(static_cast<size_t>(n) * normals.size());
+        allColours.reserve(static_cast<size_t>(n) * glyphVertices * 4);
+        for (int i = 0; i < n; ++i) {
+            const auto& p = glyphs->m_positions[static_cast<size_t>(i) * 2];
+            const uint32_t c = glyphs->m_colors[static_cast<size_t>(i) * 2];
+            for (GLsizei v = 0; v < glyphVertices; ++v) {
+                allPositions.insert(allPositions.end(), {static_cast<float>(p.x + s * triangles[3 * v]),
+                                                         static_cast<float>(p.y + s * triangles[3 * v + 1]),
+                                                         static_cast<float>(p.z + s * triangles[3 * v + 2])});
+                allNormals.insert(allNormals.end(), {normals[3 * v], normals[3 * v + 1], normals[3 * v + 2]});
+                allColours.insert(allColours.end(), {static_cast<GLubyte>(c), static_cast<GLubyte>(c >> 8),
+                                                     static_cast<GLubyte>(c >> 16), 128});
+            }
+        }
+        auto oneDrawFrame = [&] {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            LoadPreambleMatrix(camera);
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glEnable(GL_LIGHTING);
+            glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+            glEnable(GL_COLOR_MATERIAL);
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glEnableClientState(GL_COLOR_ARRAY);
+            glVertexPointer(3, GL_FLOAT, 0, allPositions.data());
+            glNormalPointer(GL_FLOAT, 0, allNormals.data());
+            glColorPointer(4, GL_UNSIGNED_BYTE, 0, allColours.data());
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(allPositions.size() / 3));
+            glDisableClientState(GL_VERTEX_ARRAY);
+            glDisableClientState(GL_NORMAL_ARRAY);
+            glDisableClientState(GL_COLOR_ARRAY);
+            glDisable(GL_COLOR_MATERIAL);
+            glFinish();
+        };
+        Print("particle glyph against one draw of all glyphs placed beforehand",
+              Compare(fbo, objectFrame, oneDrawFrame));
     }
     return 0;
 }
