@@ -158,8 +158,8 @@ TEST_F(ParticleGLTest, EachParticleAtItsOwnStepPlaceInItsOwnColour) {
             }
             Load(writer);
             CGLObject* object = host.parser.Objects().at(0);
-            // The particle object's frame runs in steps of two.
-            for (int frame : kind == 2 ? std::vector<int>{0, 2} : std::vector<int>{0, 1, 3}) {
+            // The particle object's frame runs in steps of two, and past the last step nothing shows.
+            for (int frame : kind == 2 ? std::vector<int>{0, 2, 4} : std::vector<int>{0, 1, 3}) {
                 SCOPED_TRACE(frame);
                 object->anim.frame = frame;
                 Clear();
