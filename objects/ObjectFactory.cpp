@@ -13,6 +13,9 @@
 #include "GLObjectPNT.h"
 #include "GLObjectPOL2.h"
 #include "GLObjectPOLY.h"
+#include "GLObjectPTC2.h"
+#include "GLObjectPTC3.h"
+#include "GLObjectPTCL.h"
 #include "GLObjectSKY.h"
 #include "GLObjectSTR.h"
 #include "GLObjectStandIn.h"
@@ -46,9 +49,7 @@ std::unique_ptr<CGLObject> MakeVolume(IChildView* owner) {
 
 // Object tags of the kinds that still make a stand-in. The object tag of "PNT " has no
 // trailing blank.
-constexpr wchar_t kPtclTag[] = L"PTCL";
-constexpr wchar_t kPtc2Tag[] = L"PTC2";
-constexpr wchar_t kPtc3Tag[] = L"PTC3";
+constexpr wchar_t kFanTag[] = L"FAN ";
 constexpr wchar_t kLogoTag[] = L"LOGO";
 
 template <const wchar_t* Tag>
@@ -68,9 +69,9 @@ const std::vector<ObjectFactory::Entry>& ObjectFactory::Table() {
         {"LINE", &Make<CGLObjectLINE>},
         {"LIN2", &Make<CGLObjectLIN2>},
         {"PNT ", &Make<CGLObjectPNT>},
-        {"PTCL", &MakeStandIn<kPtclTag>},
-        {"PTC2", &MakeStandIn<kPtc2Tag>},
-        {"PTC3", &MakeStandIn<kPtc3Tag>},
+        {"PTCL", &Make<CGLObjectPTCL>},
+        {"PTC2", &Make<CGLObjectPTC2>},
+        {"PTC3", &Make<CGLObjectPTC3>},
         {"BTN ", &Make<CGLObjectBTN>},
         {"UFO ", &Make<CGLObjectUFO>},
         {"STR ", &Make<CGLObjectSTR>},

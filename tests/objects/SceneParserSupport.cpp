@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "LineSeedSupport.h"
+#include "ParticleSeedsSupport.h"
 
 #include "SceneRecordsENV.h"
 #include "SceneRecordsFLD.h"
@@ -105,6 +106,9 @@ void AddObject(SceneWriter& writer, const char* recordTag, const CommonFields& c
     if (tag == "POL2") {
         const scenewriter::Pol2Record pol2;
         writer.Object(recordTag, common, pol2.Tagged(), pol2.Legacy());
+        return;
+    }
+    if (AddParticleObject(writer, tag, common)) {
         return;
     }
     if (tag == "TEX ") {
@@ -249,6 +253,7 @@ std::vector<Seed> SceneSeeds() {
     seeds.emplace_back("valid-empty", std::vector<uint8_t>{});
     seeds.emplace_back("valid-header-only", SceneWriter(3, 20991231).Bytes());
     AddTextObjectSeeds(seeds);
+    AddParticleSeeds(seeds);
 
     const std::vector<uint8_t> whole = CycleScene(2).Bytes();
     seeds.emplace_back("hostile-truncated", std::vector<uint8_t>(whole.begin(), whole.end() - 7));

@@ -233,6 +233,7 @@ void AddTree(SceneWriter& writer) {
         node(u"Sphere: pressure coefficient", kSphereId + f, fieldNode + 1, fieldNode);
         node(u"Wall: flow speed", kWallId + f, fieldNode + 2, fieldNode);
         AddStreamlineTreeNode(nodes, f, fieldNode);
+        AddParticleTreeNode(nodes, f, fieldNode);
     }
     AppendTextTreeNodes(nodes);
     writer.Tree(nodes);
@@ -263,6 +264,7 @@ std::vector<uint8_t> BuildSampleScene() {
     AddSurfaces(writer);
     AddStreamlines(writer);
     AddTexts(writer);
+    AddParticles(writer);
     AddTree(writer);
     return writer.Bytes();
 }

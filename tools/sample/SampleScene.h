@@ -25,9 +25,11 @@ constexpr int32_t kSphereId = 10;
 constexpr int32_t kWallId = 20;
 constexpr int32_t kLightId = 30;
 // The title, and per field f the probe labels (kProbeLabelId + f) and markers (kProbeMarkerId + f).
-constexpr int32_t kTitleId = 60;
+constexpr int32_t kTitleId = 90;
 constexpr int32_t kProbeLabelId = 40;
 constexpr int32_t kProbeMarkerId = 50;
+// Particles carried past the sphere: one glyph particle record per field, id kParticleId + f.
+constexpr int32_t kParticleId = 70;
 // Colour bands of the two scalar fields.
 constexpr int kBands = 10;
 
@@ -41,6 +43,9 @@ void AddStreamlineTreeNode(std::vector<scenewriter::TreeNode>& nodes, int field,
 // The title, probe labels and probe markers (SampleSceneTexts.cpp), and their tree nodes.
 void AddTexts(scenewriter::SceneWriter& writer);
 void AppendTextTreeNodes(std::vector<scenewriter::TreeNode>& nodes);
+// The particles of every field, and the tree node of field's particles under parentNode.
+void AddParticles(scenewriter::SceneWriter& writer);
+void AddParticleTreeNode(std::vector<scenewriter::TreeNode>& nodes, int32_t field, int32_t parentNode);
 
 // The sample scene file (tagged layout, version 2).
 std::vector<uint8_t> BuildSampleScene();
