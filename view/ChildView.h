@@ -102,6 +102,14 @@ public:
     // others hidden; logos and buttons keep theirs.
     void SetVisibleObjects(const std::vector<int>& ids) override;
 
+    // ---- Calls of the object tree pane
+    // Button states from the tree's check boxes: a button is on exactly when its id is in ids.
+    // Only the on/off state changes; what the buttons show follows at the next frame.
+    void SetButtonStates(const std::vector<int>& ids);
+    // Ends the pause of every object's animation that holding Ctrl started; nothing when no
+    // pause is on. The tree calls it at every key release it receives.
+    void ResumeAnimations();
+
     // ---- Frames
     // Requests a frame; a request made while a frame is being drawn is dropped.
     void RenderFrame();
