@@ -389,7 +389,9 @@ bool CPropertyGridCtrl::ValidateItemData(CPropertyGridProperty* /*property*/) {
 }
 
 bool CPropertyGridCtrl::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+    // A key the editor did not take travels on to the tree: Enter that ended an edit must
+    // not open the editor again.
+    if (watched == m_tree && event->type() == QEvent::KeyPress && event != m_editorKey) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) && m_current != nullptr &&
             m_editing == nullptr) {
@@ -397,6 +399,9 @@ bool CPropertyGridCtrl::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (m_editing != nullptr && watched == m_editing->m_inPlaceEdit) {
+        if (event->type() == QEvent::KeyPress) {
+            m_editorKey = event;
+        }
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             EndEditItem(false);
             return true;

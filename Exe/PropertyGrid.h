@@ -75,6 +75,8 @@ public:
     // The open editor's text; empty when no editor is open.
     QString InPlaceText() const;
     QWidget* InPlaceEdit() const { return m_inPlaceEdit; }
+    // The grid's row of this property; null until added to a grid.
+    QTreeWidgetItem* Item() const { return m_item; }
 
 private:
     friend class CPropertyGridCtrl;
@@ -152,6 +154,7 @@ private:
     std::vector<std::unique_ptr<CPropertyGridProperty>> m_properties;
     CPropertyGridProperty* m_current = nullptr;
     CPropertyGridProperty* m_editing = nullptr;
+    const QEvent* m_editorKey = nullptr;  // the last key press the editor saw (compared, never read)
     bool m_markModified = false;
     int m_descriptionRows = 3;
 };
