@@ -17,11 +17,40 @@ Q_DECLARE_LOGGING_CATEGORY(lcViewTrace)
 
 namespace {
 
-// Item data roles besides the name, the icon and the check state.
-constexpr int kDataRole = Qt::UserRole;          // object id of the node, -1 for none
-constexpr int kSelectedRole = Qt::UserRole + 1;  // the pane's own selection mark
-constexpr int kPositionRole = Qt::UserRole + 2;  // index in the depth-first item list
-constexpr int kImageRole = Qt::UserRole + 3;     // image index shown
+// The role through which the delegate reads the pane's own selection mark.
+constexpr int kSelectedRole = Qt::UserRole;
+
+// A node: besides the name, the icon and the check state that the control keeps, plain
+// members (a tree of 100,000 nodes would otherwise carry 400,000 more variants).
+class PaneTreeItem : public QTreeWidgetItem {
+public:
+    PaneTreeItem(int data, int image) : QTreeWidgetItem(UserType), m_data(data), m_image(image) {}
+
+    QVariant data(int column, int role) const override {
+        if (role == kSelectedRole) {
+            return m_selected;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+    void SetSelected(bool selected) {
+        if (m_selected != selected) {
+            m_selected = selected;
+            emitDataChanged();
+        }
+    }
+
+    int m_data;          // object id of the node, -1 for none
+    int m_image;         // image index shown
+    int m_position = 0;  // index in the depth-first item list
+    bool m_selected = false;
+};
+
+const PaneTreeItem* Node(const QTreeWidgetItem* item) {
+    return static_cast<const PaneTreeItem*>(item);
+}
+PaneTreeItem* Node(QTreeWidgetItem* item) {
+    return static_cast<PaneTreeItem*>(item);
+}
 
 // Items are deleted in slices of this many levels: the tree control deletes an item's
 // subtree recursively, which a chain thousands of levels deep would take past the stack.
@@ -90,15 +119,15 @@ const QIcon& CPaneTreeCtrl::Image(int index) const {
 }
 
 bool CPaneTreeCtrl::IsItemSelected(const QTreeWidgetItem* item) {
-    return item->data(0, kSelectedRole).toBool();
+    return Node(item)->m_selected;
 }
 
 int CPaneTreeCtrl::ItemData(const QTreeWidgetItem* item) {
-    return item->data(0, kDataRole).toInt();
+    return Node(item)->m_data;
 }
 
 int CPaneTreeCtrl::ItemImage(const QTreeWidgetItem* item) {
-    return item->data(0, kImageRole).toInt();
+    return Node(item)->m_image;
 }
 
 void CPaneTreeCtrl::DeleteAllItems() {
@@ -129,12 +158,10 @@ void CPaneTreeCtrl::BuildTree(const std::vector<TreeItem>& items) {
     QList<QTreeWidgetItem*> topLevel;
     for (size_t i = 0; i < placed.size(); ++i) {
         const TreeItem& node = items[placed[i].item];
-        auto* item = new QTreeWidgetItem();
         const int image = node.icon >= 0 && node.icon < kTreeIconCount ? node.icon : 0;
+        auto* item = new PaneTreeItem(node.data, image);
         item->setText(0, QString::fromStdWString(node.name));
         item->setIcon(0, m_imageList[static_cast<size_t>(image)]);
-        item->setData(0, kImageRole, image);
-        item->setData(0, kDataRole, node.data);
         // Check clicks are the pane's own (see OnCheckBoxClick), not the control's.
         item->setFlags(Qt::ItemIsEnabled);
         item->setCheckState(0, Qt::Checked);
@@ -145,42 +172,35 @@ void CPaneTreeCtrl::BuildTree(const std::vector<TreeItem>& items) {
             made[static_cast<size_t>(placed[i].parent)]->addChild(item);
         }
     }
+    enumTreeItems(placed, made);
     addTopLevelItems(topLevel);
     for (size_t i = 0; i < placed.size(); ++i) {
         if (placed[i].depth < kMaxExpandedDepth && made[i]->childCount() > 0) {
             made[i]->setExpanded(true);
         }
     }
-    enumTreeItems();
 }
 
-void CPaneTreeCtrl::enumTreeItems() {
+void CPaneTreeCtrl::enumTreeItems(const std::vector<TreePlacement>& placed,
+                                  const std::vector<QTreeWidgetItem*>& made) {
     qCDebug(lcViewTrace) << "CPaneTreeCtrl::enumTreeItems() start";
+    // The items are still detached: numbering them here costs the control nothing.
     m_allItems.clear();
     m_itemDepths.clear();
-    // Depth-first without recursion: (item, depth), the next sibling below the subtree.
-    std::vector<std::pair<QTreeWidgetItem*, int>> stack;
-    for (int i = topLevelItemCount(); i-- > 0;) {
-        stack.emplace_back(topLevelItem(i), 0);
-    }
-    while (!stack.empty()) {
-        const auto [item, depth] = stack.back();
-        stack.pop_back();
-        item->setData(0, kPositionRole, static_cast<int>(m_allItems.size()));
+    m_allItems.reserve(placed.size());
+    m_itemDepths.reserve(placed.size());
+    for (size_t at : DepthFirstOrder(placed)) {
+        QTreeWidgetItem* item = made[at];
+        Node(item)->m_position = static_cast<int>(m_allItems.size());
         m_allItems.push_back(item);
-        m_itemDepths.push_back(depth);
+        m_itemDepths.push_back(placed[at].depth);
         qCDebug(lcViewTrace).noquote() << item->text(0);
-        for (int c = item->childCount(); c-- > 0;) {
-            stack.emplace_back(item->child(c), depth + 1);
-        }
     }
     qCDebug(lcViewTrace) << "CPaneTreeCtrl::enumTreeItems() end";
 }
 
 void CPaneTreeCtrl::SetItemSelected(QTreeWidgetItem* item, bool selected) {
-    if (IsItemSelected(item) != selected) {
-        item->setData(0, kSelectedRole, selected);
-    }
+    Node(item)->SetSelected(selected);
 }
 
 void CPaneTreeCtrl::SelectById(int id) {
@@ -356,12 +376,12 @@ void CPaneTreeCtrl::OnLabelClick(QTreeWidgetItem* item, Qt::KeyboardModifiers mo
         if (m_anchorItem == nullptr) {
             return;
         }
-        const int anchor = m_anchorItem->data(0, kPositionRole).toInt();
-        const int clicked = item->data(0, kPositionRole).toInt();
+        const int anchor = Node(m_anchorItem)->m_position;
+        const int clicked = Node(item)->m_position;
         const size_t lo = static_cast<size_t>(std::min(anchor, clicked));
         const size_t hi = static_cast<size_t>(std::max(anchor, clicked));
         for (QTreeWidgetItem* old : m_selectedItems) {
-            const size_t at = static_cast<size_t>(old->data(0, kPositionRole).toInt());
+            const size_t at = static_cast<size_t>(Node(old)->m_position);
             if (at < lo || at > hi) {
                 SetItemSelected(old, false);
             }

@@ -77,7 +77,9 @@ private:
     void OnLabelClick(QTreeWidgetItem* item, Qt::KeyboardModifiers modifiers);
     void OnCheckBoxClick(QTreeWidgetItem* item);
     void SetItemSelected(QTreeWidgetItem* item, bool selected);
-    void enumTreeItems();
+    // Every item in depth-first order into m_allItems (with its depth and position).
+    void enumTreeItems(const std::vector<struct TreePlacement>& placed,
+                       const std::vector<QTreeWidgetItem*>& made);
     QStyleOptionViewItem ItemOption(const QTreeWidgetItem* item) const;
 
     std::vector<QIcon> m_imageList;

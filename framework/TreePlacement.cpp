@@ -1,30 +1,41 @@
 #include "TreePlacement.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 std::vector<TreePlacement> PlaceTreeNodes(const std::vector<TreeItem>& items) {
-    // The children waiting for each parent id, in list order. A parent id is taken from the
-    // queue once per placed node with that id; only the first such node finds any children,
-    // since taking them empties the list.
-    std::unordered_map<int, std::vector<size_t>> waiting;
-    waiting.reserve(items.size());
+    // The nodes ordered by parent id, list order kept among siblings: the children waiting
+    // for a parent id are one run of this order. A run is taken once, by the first placed
+    // node with that id; later nodes of the same id find it taken.
+    std::vector<size_t> byParent(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-        waiting[items[i].parent].push_back(i);
+        byParent[i] = i;
     }
+    std::stable_sort(byParent.begin(), byParent.end(),
+                     [&](size_t a, size_t b) { return items[a].parent < items[b].parent; });
+    std::vector<int> parents(items.size());  // the parent id of each entry of byParent
+    for (size_t k = 0; k < byParent.size(); ++k) {
+        parents[k] = items[byParent[k]].parent;
+    }
+    std::vector<char> taken(items.size(), 0);  // by run start
 
     std::vector<TreePlacement> placed;
     placed.reserve(items.size());
     // The queue of (node id, placement index) is the tail of placed itself, with the top
     // level (-1, -1) before it.
     const auto attach = [&](int parentId, int parentIndex, int depth) {
-        const auto found = waiting.find(parentId);
-        if (found == waiting.end()) {
+        const auto run = std::equal_range(parents.begin(), parents.end(), parentId);
+        if (run.first == run.second) {
             return;
         }
-        std::vector<size_t> children;
-        children.swap(found->second);
-        for (size_t child : children) {
-            placed.push_back(TreePlacement{child, parentIndex, depth});
+        const size_t first = static_cast<size_t>(run.first - parents.begin());
+        const size_t last = static_cast<size_t>(run.second - parents.begin());
+        char& runTaken = taken[first];
+        if (runTaken) {
+            return;
+        }
+        runTaken = 1;
+        for (size_t k = first; k < last; ++k) {
+            placed.push_back(TreePlacement{byParent[k], parentIndex, depth});
         }
     };
     attach(-1, -1, 0);

@@ -16,8 +16,8 @@ struct TreePlacement {
     int depth = 0;    // 0 at top level
 };
 
-// The placed nodes in insertion order: a parent always comes before its children. Linear in
-// the number of nodes whatever their ids; no recursion, so any depth is fine.
+// The placed nodes in insertion order: a parent always comes before its children. Takes
+// n log n steps for n nodes whatever their ids; no recursion, so any depth is fine.
 std::vector<TreePlacement> PlaceTreeNodes(const std::vector<TreeItem>& items);
 
 // The same placement in depth-first order (parent, then its subtree, then the next sibling),
