@@ -465,6 +465,21 @@ TEST_F(PaneTreeGLTest, RebuildAndDoubleSelectionLeaveNoStaleEntries) {
     EXPECT_EQ(Tree()->topLevelItemCount(), 0);
 }
 
+TEST_F(PaneTreeGLTest, KeysNeverMoveTheSelectionOrTheChecks) {
+    m_frame->TreeBuild(SixNodes());
+    m_frame->TreeSelectById(2);
+    Tree()->setFocus();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Space, Qt::Key_Home}) {
+        QTest::keyClick(Tree(), key);
+    }
+    QTest::keyClick(Tree(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(m_frame->TreeGetSelectedIds(), std::vector<int>{2});
+    EXPECT_EQ(m_frame->TreeGetCheckedIds(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    for (QTreeWidgetItem* item : Tree()->AllItems()) {
+        EXPECT_EQ(CPaneTreeCtrl::IsItemSelected(item), CPaneTreeCtrl::ItemData(item) == 2);
+    }
+}
+
 TEST_F(PaneTreeGLTest, HostileTreeLoadsAndShowsExactlyTheReachableNodes) {
     SceneWriter writer(2);
     FieldRecord().Write(writer, Common(1, 1));
