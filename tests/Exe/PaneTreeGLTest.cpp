@@ -298,6 +298,11 @@ TEST_F(PaneTreeGLTest, CheckBoxSwitchesExactlyTheObjectsOfItsSubtreeExceptLogosA
     EXPECT_EQ(VisibleOf(L"POLY", 6), 0);
     after = Count(View()->grabFramebuffer());
     EXPECT_EQ(after.green, 0);
+    // Checking a child leaves its parent as it was.
+    ClickCheckBox(L"red");
+    EXPECT_EQ(Shown(L"red")->checkState(0), Qt::Checked);
+    EXPECT_EQ(Shown(L"group")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(VisibleOf(L"POLY", 5), 1);
 
     // Buttons kept in step with the tree (layout mode 2): checking the group turns button 5 on
     // again, a later uncheck of "red" turns it off.
