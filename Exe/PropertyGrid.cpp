@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -198,12 +199,14 @@ CPropertyGridCtrl::CPropertyGridCtrl(QWidget* parent) : QWidget(parent) {
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tree->setAllColumnsShowFocus(true);
-    m_tree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    // Names are never cut short; values take the rest.
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_tree->header()->setStretchLastSection(true);
-    m_tree->setColumnWidth(0, 150);
     m_tree->installEventFilter(this);
 
-    m_descriptionArea = new QWidget(this);
+    auto* descriptionFrame = new QFrame(this);
+    descriptionFrame->setFrameShape(QFrame::StyledPanel);
+    m_descriptionArea = descriptionFrame;
     auto* description = new QVBoxLayout(m_descriptionArea);
     description->setContentsMargins(4, 4, 4, 4);
     m_descriptionName = new QLabel(m_descriptionArea);
