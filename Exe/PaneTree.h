@@ -13,6 +13,7 @@
 #include "SceneTypes.h"
 
 class CChildView;
+struct TreePlacement;
 
 class CPaneTreeCtrl : public QTreeWidget {
     Q_OBJECT
@@ -78,8 +79,7 @@ private:
     void OnCheckBoxClick(QTreeWidgetItem* item);
     void SetItemSelected(QTreeWidgetItem* item, bool selected);
     // Every item in depth-first order into m_allItems (with its depth and position).
-    void enumTreeItems(const std::vector<struct TreePlacement>& placed,
-                       const std::vector<QTreeWidgetItem*>& made);
+    void enumTreeItems(const std::vector<TreePlacement>& placed, const std::vector<QTreeWidgetItem*>& made);
     QStyleOptionViewItem ItemOption(const QTreeWidgetItem* item) const;
 
     std::vector<QIcon> m_imageList;
