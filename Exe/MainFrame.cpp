@@ -28,6 +28,8 @@
 #include "MessageBox.h"
 #include "NativePath.h"
 #include "OrbiscopeEXEApp.h"
+#include "PaneTree.h"
+#include "PropertiesWnd.h"
 #include "UILanguage.h"
 #include "VRStartup.h"
 
@@ -218,7 +220,7 @@ void CMainFrame::showEvent(QShowEvent* event) {
 
 void CMainFrame::ShowPanes(bool show) {
     // Options first, then the tree, so that a shown tree is the front tab.
-    for (QDockWidget* pane : {m_optionPane, m_treePane}) {
+    for (QDockWidget* pane : {static_cast<QDockWidget*>(m_optionPane), static_cast<QDockWidget*>(m_treePane)}) {
         pane->setVisible(show);
         if (show) {
             pane->raise();
@@ -226,17 +228,24 @@ void CMainFrame::ShowPanes(bool show) {
     }
 }
 
-// The tree pane arrives with its own control; until then it holds no items.
-void CMainFrame::TreeDeleteAllItems() {}
-void CMainFrame::TreeBuild(const std::vector<TreeItem>& /*items*/) {}
-void CMainFrame::TreeSelectById(int /*id*/) {}
+void CMainFrame::TreeDeleteAllItems() {
+    m_treePane->DeleteAllItems();
+}
+void CMainFrame::TreeBuild(const std::vector<TreeItem>& items) {
+    m_treePane->BuildTree(items);
+}
+void CMainFrame::TreeSelectById(int id) {
+    m_treePane->SelectById(id);
+}
 std::vector<int> CMainFrame::TreeGetSelectedIds() {
-    return {};
+    return m_treePane->GetSelectedIds();
 }
 std::vector<int> CMainFrame::TreeGetCheckedIds() {
-    return {};
+    return m_treePane->GetCheckedIds();
 }
-void CMainFrame::TreeSetChecksFromIds(const std::vector<int>& /*ids*/) {}
+void CMainFrame::TreeSetChecksFromIds(const std::vector<int>& ids) {
+    m_treePane->SetChecksFromIds(ids);
+}
 
 QAction* CMainFrame::Action(int id) const {
     const auto found = m_actions.find(id);
@@ -246,20 +255,18 @@ QAction* CMainFrame::Action(int id) const {
 // ---- Panes and menus
 
 void CMainFrame::CreatePanes() {
-    const auto makePane = [this](const char* english, const char* japanese, const char* name,
-                                 const char* icon) {
-        auto* pane = new QDockWidget(Text(english, japanese), this);
+    const auto setUp = [](QDockWidget* pane, const char* name, const char* icon) {
         pane->setObjectName(QLatin1String(name));
         pane->setWindowIcon(QIcon(QLatin1String(icon)));
         pane->setAllowedAreas(Qt::AllDockWidgetAreas);
         pane->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                           QDockWidget::DockWidgetFloatable);
-        pane->setWidget(new QWidget(pane));
-        return pane;
     };
-    m_treePane =
-        makePane("Object View", "オブジェクト ビュー", "ObjectViewPane", ":/shell/icons/object_view.png");
-    m_optionPane = makePane("Option", "オプション", "OptionPane", ":/shell/icons/option.png");
+    m_treePane = new CPaneTree(Text("Object View", "オブジェクト ビュー"), this);
+    setUp(m_treePane, "ObjectViewPane", ":/shell/icons/object_view.png");
+    m_treePane->SetView(m_view);
+    m_optionPane = new CPropertiesWnd(Text("Option", "オプション"), this);
+    setUp(m_optionPane, "OptionPane", ":/shell/icons/option.png");
 
     // One tabbed pane at the left edge, "Object View" in front.
     addDockWidget(Qt::LeftDockWidgetArea, m_treePane);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "IViewFrame.h"
+#include "PaneTree.h"
+#include "PropertiesWnd.h"
 
 class CChildView;
 struct HelpFile;
@@ -70,8 +72,8 @@ public:
     void TreeSetChecksFromIds(const std::vector<int>& ids) override;
 
     CChildView* View() const { return m_view; }
-    QDockWidget* TreePane() const { return m_treePane; }
-    QDockWidget* OptionPane() const { return m_optionPane; }
+    CPaneTree* TreePane() const { return m_treePane; }
+    CPropertiesWnd* OptionPane() const { return m_optionPane; }
     // The menu item of a command id; null for an unknown id.
     QAction* Action(int id) const;
 
@@ -133,8 +135,8 @@ private:
 
     QStringList m_helpFiles;
     CChildView* m_view = nullptr;  // owned by the window as its central widget
-    QDockWidget* m_treePane = nullptr;
-    QDockWidget* m_optionPane = nullptr;
+    CPaneTree* m_treePane = nullptr;
+    CPropertiesWnd* m_optionPane = nullptr;
     QTimer* m_sizeMoveSettle = nullptr;
     std::map<int, QAction*> m_actions;
     bool m_destroying = false;

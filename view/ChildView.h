@@ -111,6 +111,14 @@ public:
     // others hidden; logos and buttons keep theirs.
     void SetVisibleObjects(const std::vector<int>& ids) override;
 
+    // ---- Calls of the object tree pane
+    // Button states from the tree's check boxes: a button is on exactly when its id is in ids.
+    // Only the on/off state changes; what the buttons show follows at the next frame.
+    void SetButtonStates(const std::vector<int>& ids);
+    // Ends the pause of every object's animation that holding Ctrl started; nothing when no
+    // pause is on. The tree calls it at every key release it receives.
+    void ResumeAnimations();
+
     // ---- Frames
     // Requests a frame; a request made while a frame is being drawn is dropped.
     void RenderFrame();
@@ -272,8 +280,6 @@ public:
     // Returns whether a camera changed.
     bool NavigateWithMouseOperations(const POINT* point, int wheelDelta, int kind, int buttons,
                                      int keys = -1);
-    // The end of the Ctrl pause: every object animates again.
-    void ResumeAnimations();
     // Binding scheme of a mouse-operation id and sub-selector (0 when there is none).
     static int GetMouseOperationScheme(int id, int sub);
     // Whether the settings choose the view's own navigation (scheme 7), read at every event.

@@ -19,6 +19,7 @@
 #include "IViewFrame.h"
 #include "MessageBox.h"
 #include "MouseOperation.h"
+#include "TreePlacement.h"
 #include "ViewSettings.h"
 #include "ViewportMath.h"
 
@@ -145,10 +146,11 @@ bool CChildView::LoadFile(const std::wstring& path, int cycle) {
     m_bHasTree = GetFileHeader()->version >= 2;
     // The parser carries the tree's check marks over a cycle step as object visibility. A
     // tagged file without tree nodes has no check marks: carrying "none checked" over would
-    // hide every object of the next cycle block. The nodes are read with the file only, and
-    // a failed open of another file empties the parser's copy: remembered per file here.
+    // hide every object of the next cycle block. The same holds for a tree none of whose
+    // nodes the pane can show (every parent link broken). The nodes are read with the file
+    // only, and a failed open of another file empties the parser's copy: remembered per file.
     if (firstRead) {
-        m_bTreeHasNodes = !m_parser->Tree().empty();
+        m_bTreeHasNodes = !PlaceTreeNodes(m_parser->Tree()).empty();
     }
     m_parser->SetHasTree(m_bHasTree && m_bTreeHasNodes);
     const std::vector<CGLObject*>& objects = SceneObjects();

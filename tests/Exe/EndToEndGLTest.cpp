@@ -708,3 +708,101 @@ TEST_F(EndToEndGLTest, DropHintFollowsTheScreenScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// The red square scene whose square changes colour in each of two animation cycles, with an
+// object tree naming every object.
+SceneWriter CycledSquareSceneWithTree() {
+    SceneWriter writer(2);
+    EnvironmentRecord env;
+    env.perspective = 0;
+    env.halfSize = 1.0f;
+    env.gradient = 0;
+    env.backgroundColor = SurfaceMesh::Rgb(0, 0, 90);
+    env.Write(writer, Common(-1, -1));
+    LightRecord().Write(writer, Common(2, -1));
+    FieldRecord field;
+    field.camera = std::array<float, 9>{0, 0, 5, 0, 0, 0, 0, 1, 0};
+    field.viewport = std::array<float, 4>{0, 0, 1, 1};
+    field.Write(writer, Common(1, 1));
+    for (const uint32_t color : {SurfaceMesh::Rgb(230, 20, 20), SurfaceMesh::Rgb(20, 230, 20)}) {
+        writer.BeginCycle();
+        PolyRecord square;
+        square.color = color;
+        square.surfaceFlags = 0x2 | 0x4 | 0x800;
+        square.min[0] = square.min[1] = -0.6f;
+        square.range[0] = square.range[1] = 1.2f;
+        const int32_t a = square.AddVertex(-0.6f, -0.6f, 0, 0, 0, 1);
+        const int32_t b = square.AddVertex(0.6f, -0.6f, 0, 0, 0, 1);
+        const int32_t c = square.AddVertex(0.6f, 0.6f, 0, 0, 0, 1);
+        const int32_t d = square.AddVertex(-0.6f, 0.6f, 0, 0, 0, 1);
+        square.AddPolygon({a, b, c});
+        square.AddPolygon({a, c, d});
+        writer.Object("POLY", Common(3, 1), square.Tagged(), square.Legacy());
+        writer.EndCycle();
+    }
+    std::vector<TreeNode> nodes(4);
+    const char16_t* names[] = {u"scene", u"field", u"light", u"square"};
+    const int32_t data[] = {-1, 1, 2, 3};
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        nodes[i].name = names[i];
+        nodes[i].data = data[i];
+        nodes[i].id = static_cast<int32_t>(i) + 1;
+        nodes[i].parent = i == 0 ? -1 : 1;
+    }
+    writer.Tree(nodes);
+    return writer;
+}
+
+bool IsSceneGreen(QRgb p) {
+    return qGreen(p) > 120 && qGreen(p) > 2 * qRed(p) && qGreen(p) > 2 * qBlue(p);
+}
+
+}  // namespace
+
+// The animation cycles of a scene with an object tree keep showing their objects: the square
+// is seen in both of its colours while the program steps through the cycles on its own.
+TEST_F(EndToEndGLTest, CycledSceneWithATreeKeepsShowingItsObjects) {
+    const std::string scene = WriteScene("cycled-tree.Orbiscope", CycledSquareSceneWithTree());
+    const QString expectedTitle = QStringLiteral("cycled-tree.Orbiscope - Orbiscope Version 20181018");
+    QProcess program;
+    Start(program, {QStringLiteral("-OST"), QString::fromStdString(scene)}, Environment());
+    DisplayReader display(m_display.Name());
+    ASSERT_TRUE(display.Ok());
+    std::optional<xcb_window_t> window;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            window = display.FindWindow([&](const QString& t) { return t == expectedTitle; });
+            return window.has_value();
+        },
+        15000))
+        << Errors(program).toStdString();
+
+    // Enough pixels of each colour for the square, seen at some moment each.
+    constexpr int kSquarePixels = 2000;
+    bool redSeen = false;
+    bool greenSeen = false;
+    int shots = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage shot = display.Grab(*window);
+            ++shots;
+            int red = 0;
+            int green = 0;
+            for (int y = 0; y < shot.height(); y += 2) {
+                for (int x = 0; x < shot.width(); x += 2) {
+                    red += IsSceneRed(shot.pixel(x, y)) ? 4 : 0;
+                    green += IsSceneGreen(shot.pixel(x, y)) ? 4 : 0;
+                }
+            }
+            redSeen = redSeen || red > kSquarePixels;
+            greenSeen = greenSeen || green > kSquarePixels;
+            return redSeen && greenSeen;
+        },
+        15000))
+        << "red seen " << redSeen << ", green seen " << greenSeen << " in " << shots << " shots";
+    EXPECT_FALSE(Errors(program).contains(QStringLiteral("MessageBox:")));
+    program.kill();
+    program.waitForFinished(5000);
+}

@@ -127,7 +127,7 @@ TEST_F(ViewLoad, GeneratedSceneInBothLayoutsIsDrawn) {
         EXPECT_EQ(view.HasTree(), version >= 2);
         EXPECT_EQ(view.ButtonLayoutMode(), version >= 2 ? 1 : 0);
         EXPECT_EQ(frame.panes, std::vector<bool>{version >= 2});
-        EXPECT_EQ(frame.selected, version >= 2 ? std::vector<int>{1} : std::vector<int>{});
+        EXPECT_EQ(frame.selectRequests, version >= 2 ? std::vector<int>{1} : std::vector<int>{});
     }
 }
 
@@ -286,7 +286,7 @@ TEST_F(ViewLoad, TreeChecksStillApplyToCycleStepsAfterAFailedOpen) {
     view.SetFrame(&frame);
     view.OpenFile(Save(writer, "checked.Orbiscope"));
     ASSERT_TRUE(view.HasTree());
-    frame.checked = {5};
+    frame.SetNodeChecked(6, false);
     auto visibleOf = [&](int id) {
         for (CGLObject* o : view.GetObjects()) {
             if (o->tag == L"POLY" && o->id == id)
@@ -408,7 +408,7 @@ TEST_F(ViewLoad, ButtonsDriveVisibilityAndTreeChecks) {
         const int expected = o->tag == L"BTN " || o->id == 4 ? 1 : 0;
         EXPECT_EQ(o->visible, expected);
     }
-    EXPECT_EQ(frame.checked, std::vector<int>{4});
+    EXPECT_EQ(frame.checkRequests, std::vector<std::vector<int>>{{4}});
 }
 
 TEST_F(ViewLoad, WindowSizeFromTheSceneStaysOnTheScreen) {

@@ -10,6 +10,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QResizeEvent>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "GLObject.h"
 #include "IViewFrame.h"
 #include "Stopwatch.h"
+#include "TreePlacement.h"
 
 // What a probe saw when it was drawn.
 struct DrawRecord {
@@ -128,7 +130,9 @@ private:
     std::vector<CGLObject*> m_list;
 };
 
-// The main window as the view sees it, recording every call.
+// The main window as the view sees it, recording every call. Its tree answers as the real
+// pane does: a build shows the nodes reachable from the top level, all checked; selections
+// and check marks exist only for shown nodes.
 class FakeFrame : public IViewFrame {
 public:
     std::wstring GetWindowText() override { return title; }
@@ -142,12 +146,53 @@ public:
     void TreeDeleteAllItems() override {
         ++treeClears;
         tree.clear();
+        m_nodes.clear();
+        m_selected.clear();
     }
-    void TreeBuild(const std::vector<TreeItem>& items) override { tree = items; }
-    void TreeSelectById(int id) override { selected.push_back(id); }
-    std::vector<int> TreeGetSelectedIds() override { return selected; }
-    std::vector<int> TreeGetCheckedIds() override { return checked; }
-    void TreeSetChecksFromIds(const std::vector<int>& ids) override { checked = ids; }
+    void TreeBuild(const std::vector<TreeItem>& items) override {
+        tree = items;
+        m_nodes.clear();
+        m_selected.clear();
+        for (const TreePlacement& placed : PlaceTreeNodes(items)) {
+            m_nodes.push_back({items[placed.item].data, true});
+        }
+    }
+    void TreeSelectById(int id) override {
+        selectRequests.push_back(id);
+        for (const Node& node : m_nodes) {
+            if (node.data == id) {
+                m_selected.push_back(id);
+            }
+        }
+    }
+    std::vector<int> TreeGetSelectedIds() override { return m_selected; }
+    std::vector<int> TreeGetCheckedIds() override {
+        std::vector<int> ids;
+        for (const Node& node : m_nodes) {
+            if (node.checked) {
+                ids.push_back(node.data);
+            }
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    void TreeSetChecksFromIds(const std::vector<int>& ids) override {
+        checkRequests.push_back(ids);
+        for (Node& node : m_nodes) {
+            node.checked = std::find(ids.begin(), ids.end(), node.data) != ids.end();
+        }
+    }
+
+    // What a user's click on a node's check box leaves in the tree (the subtree is the
+    // caller's business): every shown node of that object id takes the state.
+    void SetNodeChecked(int data, bool checked) {
+        for (Node& node : m_nodes) {
+            if (node.data == data) {
+                node.checked = checked;
+            }
+        }
+    }
+    size_t ShownNodes() const { return m_nodes.size(); }
 
     std::wstring title = L"Orbiscope";
     std::vector<std::wstring> titles;
@@ -155,8 +200,16 @@ public:
     std::vector<bool> panes;
     int treeClears = 0;
     std::vector<TreeItem> tree;
-    std::vector<int> selected;
-    std::vector<int> checked;
+    std::vector<int> selectRequests;
+    std::vector<std::vector<int>> checkRequests;
+
+private:
+    struct Node {
+        int data;
+        bool checked;
+    };
+    std::vector<Node> m_nodes;
+    std::vector<int> m_selected;
 };
 
 // The process clock stepped by hand for as long as it exists.
