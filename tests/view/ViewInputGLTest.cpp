@@ -824,8 +824,27 @@ TEST_F(ViewInput, TreeSelectionChoosesTheFieldsThatMove) {
         SCOPED_TRACE(c.name);
         TestView view;
         FakeFrame frame;
-        Open(view, FieldScene(2, c.fields), &frame);
-        frame.selected = c.selected;
+        // A tree naming the light, every field and every square, all under one root.
+        SceneWriter scene = FieldScene(2, c.fields);
+        std::vector<scenewriter::TreeNode> nodes;
+        auto node = [&](int32_t data, int32_t id, int32_t parent) {
+            scenewriter::TreeNode n;
+            n.name = u"node";
+            n.data = data;
+            n.id = id;
+            n.parent = parent;
+            nodes.push_back(n);
+        };
+        node(-1, 0, -1);
+        node(30, 1, 0);
+        for (int i = 1; i <= c.fields; ++i) {
+            node(i, 10 * i, 0);
+            node(100 + i, 10 * i + 1, 10 * i);
+        }
+        scene.Tree(nodes);
+        Open(view, scene, &frame);
+        frame.SelectOnly(c.selected);
+        ASSERT_EQ(frame.TreeGetSelectedIds().size(), c.selected.size()) << "nodes the tree shows";
         const std::vector<CGLObjectFLD*> fields = Fields(view);
         ASSERT_EQ(fields.size(), c.moves.size());
         // A drag, an arrow key and a preset act on the same fields.

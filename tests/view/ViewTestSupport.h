@@ -193,6 +193,18 @@ public:
         }
     }
     size_t ShownNodes() const { return m_nodes.size(); }
+    // What a user's click (and Ctrl-clicks) in the tree leave selected: the shown nodes of
+    // these object ids, nothing else.
+    void SelectOnly(const std::vector<int>& ids) {
+        m_selected.clear();
+        for (int id : ids) {
+            for (const Node& node : m_nodes) {
+                if (node.data == id) {
+                    m_selected.push_back(id);
+                }
+            }
+        }
+    }
 
     std::wstring title = L"Orbiscope";
     std::vector<std::wstring> titles;
