@@ -672,15 +672,30 @@ TEST_F(EndToEndGLTest, DropHintFollowsTheScreenScale) {
                 if (!window) {
                     return false;
                 }
-                // The white area is the view; the text is the dark pixels inside its border.
+                // The view is the white area around the window's middle (the panes beside it
+                // are white too, but walled off by the view's border); the text is the dark
+                // pixels inside it.
                 const QImage shot = display.Grab(*window);
+                auto isWhite = [&](int x, int y) { return (shot.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF; };
+                QPoint seed(shot.width() / 2, shot.height() / 2);
+                while (seed.y() > 0 && !isWhite(seed.x(), seed.y())) {
+                    seed.ry() -= 1;
+                }
                 QRect white;
-                for (int y = 0; y < shot.height(); ++y) {
-                    for (int x = 0; x < shot.width(); ++x) {
-                        if ((shot.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) {
-                            white |= QRect(x, y, 1, 1);
-                        }
-                    }
+                std::vector<bool> seen(static_cast<size_t>(shot.width()) * shot.height(), false);
+                std::vector<QPoint> stack{seed};
+                while (!stack.empty()) {
+                    const QPoint p = stack.back();
+                    stack.pop_back();
+                    if (p.x() < 0 || p.y() < 0 || p.x() >= shot.width() || p.y() >= shot.height()) continue;
+                    const size_t i = static_cast<size_t>(p.y()) * shot.width() + p.x();
+                    if (seen[i] || !isWhite(p.x(), p.y())) continue;
+                    seen[i] = true;
+                    white |= QRect(p, QSize(1, 1));
+                    stack.push_back(p + QPoint(1, 0));
+                    stack.push_back(p - QPoint(1, 0));
+                    stack.push_back(p + QPoint(0, 1));
+                    stack.push_back(p - QPoint(0, 1));
                 }
                 const QRect inside = white.adjusted(3, 3, -3, -3);
                 int left = INT_MAX;
