@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace scenewriter {
+class SceneWriter;
+}
+
 namespace sample {
 
 // Ids of the objects, as the tree's nodes name them. Field f (1, 2, 3) shows the sphere as
@@ -19,6 +23,8 @@ constexpr int32_t kFieldCount = 3;
 constexpr int32_t kSphereId = 10;
 constexpr int32_t kWallId = 20;
 constexpr int32_t kLightId = 30;
+// The flow-speed volume, shown in field 1 only.
+constexpr int32_t kVolumeId = 41;
 // Colour bands of the two scalar fields.
 constexpr int kBands = 10;
 
@@ -36,5 +42,8 @@ uint32_t BandColor(int band);
 // Pressure coefficient on a sphere in potential flow along +x: 1 at the stagnation points,
 // -1.25 at the equator. x is the surface point's coordinate along the flow, radius 1.
 double SpherePressureCoefficient(double x);
+
+// Adds the volume of the flow speed around the sphere (a "VOLR" record).
+void AddFlowSpeedVolume(scenewriter::SceneWriter& writer);
 
 }  // namespace sample
