@@ -52,7 +52,8 @@ void CGLObjectVOLR::ReadData2(int64& offset, const FileImage& image, int /*lengt
     EnsureGLEntryPoints();
     renderer = std::make_unique<VolumeRenderer>();
     renderer->Initialize(100, 100);
-    renderer->SetTransferFunction(record.colors, record.colorRange[0], record.colorRange[1], record.outOfRangeMode);
+    renderer->SetTransferFunction(record.colors, record.colorRange[0], record.colorRange[1],
+                                  record.outOfRangeMode);
     TransferFunctionTable opacity;
     const size_t points = std::min(record.opacityX.size(), record.opacityY.size());
     for (size_t i = 0; i < points; ++i) {
@@ -90,6 +91,8 @@ void CGLObjectVOLR::Draw(POINT /*cursor*/, const ViewportRecord* /*viewport*/, i
 
 void RegisterVolumeObjects() {
     ObjectFactory::RegisterVolumeObject(
-        [](IChildView* owner) -> std::unique_ptr<CGLObject> { return std::make_unique<CGLObjectVOLR>(owner); },
+        [](IChildView* owner) -> std::unique_ptr<CGLObject> {
+            return std::make_unique<CGLObjectVOLR>(owner);
+        },
         &CGLObjectVOLR::IsVolumeRenderingSupported);
 }

@@ -70,8 +70,9 @@ void ClipProxyPolygon(double a, double b, double c, double d, int& count, double
         fy[i] = static_cast<float>(y[i]);
         fz[i] = static_cast<float>(z[i]);
     }
-    ClipPolygonByPlane(static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), static_cast<float>(d),
-                       count, fx, fy, fz, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, true);
+    ClipPolygonByPlane(static_cast<float>(a), static_cast<float>(b), static_cast<float>(c),
+                       static_cast<float>(d), count, fx, fy, fz, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, true);
     for (int i = 0; i < count; ++i) {
         x[i] = fx[i];
         y[i] = fy[i];

@@ -11,7 +11,8 @@ namespace {
 constexpr int kCorner[8][3] = {{0, 2, 4}, {1, 2, 4}, {1, 3, 4}, {0, 3, 4},
                                {0, 2, 5}, {1, 2, 5}, {1, 3, 5}, {0, 3, 5}};
 // Counter-clockwise seen from inside the box.
-constexpr int kFace[6][4] = {{0, 4, 5, 1}, {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}, {0, 1, 2, 3}, {7, 6, 5, 4}};
+constexpr int kFace[6][4] = {{0, 4, 5, 1}, {1, 5, 6, 2}, {2, 6, 7, 3},
+                             {3, 7, 4, 0}, {0, 1, 2, 3}, {7, 6, 5, 4}};
 constexpr double kFaceNormal[6][3] = {{0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0, 1}};
 constexpr int kCap = 6;
 // How far in from the viewport's corners the plane's orientation is sampled, in pixels.
@@ -23,7 +24,9 @@ void Cross(const double a[3], const double b[3], double out[3]) {
     out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+double Length(const double v[3]) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
 // Normalised depth (z / w) of p under mvp; the division is skipped when w is 0.
 double NormalizedDepth(const float mvp[16], const double p[3]) {
@@ -54,7 +57,8 @@ bool NearPlane(const ProxyView& view, double depth, double n[3], double& d) {
     if (!UnProjectWindowPoint(x0 + 0.5 * w, y0 + 0.5 * h, depth, view.modelview, view.projection, vp, p0) ||
         !UnProjectWindowPoint(x0 + inset, y0 + inset, depth, view.modelview, view.projection, vp, q0) ||
         !UnProjectWindowPoint(x0 + w - inset, y0 + inset, depth, view.modelview, view.projection, vp, q1) ||
-        !UnProjectWindowPoint(x0 + w - inset, y0 + h - inset, depth, view.modelview, view.projection, vp, q2)) {
+        !UnProjectWindowPoint(x0 + w - inset, y0 + h - inset, depth, view.modelview, view.projection, vp,
+                              q2)) {
         return false;
     }
     const double e1[3] = {q1[0] - q0[0], q1[1] - q0[1], q1[2] - q0[2]};

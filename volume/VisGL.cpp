@@ -34,7 +34,9 @@ private:
 
 Texture::Texture(GLenum textureTarget, GLenum binding) : target(textureTarget), bindingQuery(binding) {}
 
-Texture::~Texture() { Release(); }
+Texture::~Texture() {
+    Release();
+}
 
 bool Texture::Create() {
     if (id != 0 && glIsTexture(id)) {
@@ -52,11 +54,17 @@ void Texture::Release() {
     id = 0;
 }
 
-void Texture::Bind() const { glBindTexture(target, id); }
+void Texture::Bind() const {
+    glBindTexture(target, id);
+}
 
-void Texture::Unbind() const { glBindTexture(target, 0); }
+void Texture::Unbind() const {
+    glBindTexture(target, 0);
+}
 
-bool Texture::IsBound() const { return static_cast<GLuint>(GetInt(bindingQuery)) == id; }
+bool Texture::IsBound() const {
+    return static_cast<GLuint>(GetInt(bindingQuery)) == id;
+}
 
 void Texture::SetFormat(GLenum internal, GLenum pixelFormat, GLenum pixelType) {
     internalFormat = internal;
@@ -241,9 +249,13 @@ void DeleteProgram(GLuint& program) {
     program = 0;
 }
 
-void UseProgram(GLuint program) { GL().UseProgram(program); }
+void UseProgram(GLuint program) {
+    GL().UseProgram(program);
+}
 
-void UnuseProgram() { GL().UseProgram(0); }
+void UnuseProgram() {
+    GL().UseProgram(0);
+}
 
 GLint GetUniformLocation(GLuint program, const char* name) {
     return program != 0 ? GL().GetUniformLocation(program, name) : -1;
@@ -325,8 +337,8 @@ bool AttachTexture2D(GLuint framebuffer, const Texture2D& texture, int index) {
         return false;
     }
     FramebufferBindingGuard guard(framebuffer);
-    GL().FramebufferTexture2D(GL_FRAMEBUFFER, static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + index), GL_TEXTURE_2D,
-                              texture.id, 0);
+    GL().FramebufferTexture2D(GL_FRAMEBUFFER, static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + index),
+                              GL_TEXTURE_2D, texture.id, 0);
     return true;
 }
 

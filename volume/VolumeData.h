@@ -33,7 +33,7 @@ struct VolumeData {
 // are read, so an item the record lacks leaves a defined default.
 struct VolumeRecord {
     VolumeData volume;
-    std::vector<int32_t> colors;       // colour bar, red in bits 0-7, green 8-15, blue 16-23
+    std::vector<int32_t> colors;        // colour bar, red in bits 0-7, green 8-15, blue 16-23
     double colorRange[2] = {0.0, 1.0};  // real values at colour-bar positions 0 and 1
     int32_t outOfRangeMode = 1;         // 0 grey, 2 transparent, other: the end colours
     std::vector<double> opacityX;       // opacity-curve positions (colour-bar positions)

@@ -27,7 +27,9 @@ enum Unit : int {
 // Maps the unit quad onto the viewport: the box [0, 1] x [0, 1] x [-1, 1].
 constexpr float kQuadProjection[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
 
-bool EntryPointsLoaded() { return GL().CreateProgram != nullptr && GL().TexImage3D != nullptr; }
+bool EntryPointsLoaded() {
+    return GL().CreateProgram != nullptr && GL().TexImage3D != nullptr;
+}
 
 void SetTargetFormats(vis_gl::Texture& texture, GLenum internalFormat, GLenum format) {
     texture.SetFormat(internalFormat, format, GL_FLOAT);
@@ -203,8 +205,8 @@ bool VolumeRenderer::UploadTransferFunction() {
     return transferTexture.Upload(static_cast<int>(std::min<size_t>(n, 0x7FFFFFFF)), m_texels.data());
 }
 
-void VolumeRenderer::SetTransferFunction(const std::vector<int32_t>& colours, double rangeMin, double rangeMax,
-                                         int mode) {
+void VolumeRenderer::SetTransferFunction(const std::vector<int32_t>& colours, double rangeMin,
+                                         double rangeMax, int mode) {
     if (colours != colorBar.colours) {
         colorBar.colours = colours;
         colorDirty = true;
@@ -370,7 +372,7 @@ void VolumeRenderer::Render(const float mvp[16]) {
     glDisable(GL_LIGHTING);
     glDisable(GL_POLYGON_OFFSET_FILL);
     vis_gl::UseProgram(rayCastProgram);
-    const vis_gl::Texture* units[7] = {&volumeTexture, &maskTexture,     &entryTexture,     &exitTexture,
+    const vis_gl::Texture* units[7] = {&volumeTexture,   &maskTexture,       &entryTexture,     &exitTexture,
                                        &transferTexture, &sceneDepthTexture, &sceneColorTexture};
     for (int unit = 0; unit < 7; ++unit) {
         GL().ActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));

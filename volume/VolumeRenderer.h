@@ -107,6 +107,6 @@ private:
     bool m_hasVolume = false;
     int m_transferUploads = 0;
     int m_targetAllocations = 0;
-    std::vector<float> m_texels;          // transfer texels, kept to avoid reallocating
+    std::vector<float> m_texels;  // transfer texels, kept to avoid reallocating
     std::vector<unsigned char> m_maskBytes;
 };

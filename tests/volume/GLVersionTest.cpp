@@ -46,6 +46,7 @@ TEST(GLVersion, ComparisonIsLexicographicOnIntegers) {
         {"OpenGL ES 3.2", "0.0", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(GLVersionTextAtLeast(c.current, c.required), c.atLeast) << c.current << " vs " << c.required;
+        EXPECT_EQ(GLVersionTextAtLeast(c.current, c.required), c.atLeast)
+            << c.current << " vs " << c.required;
     }
 }

@@ -11,7 +11,9 @@ struct Polygon {
 };
 
 // The unit square in the plane z = 0, counter-clockwise.
-Polygon Square() { return {{0, 1, 1, 0}, {0, 0, 1, 1}, {0, 0, 0, 0}}; }
+Polygon Square() {
+    return {{0, 1, 1, 0}, {0, 0, 1, 1}, {0, 0, 0, 0}};
+}
 
 int Clip(Polygon& p, float a, float b, float c, float d, bool keepPositive, float* attr = nullptr) {
     int count = static_cast<int>(p.x.size());
@@ -80,8 +82,8 @@ TEST(PolygonClip, CountsOutsideTheBuffersGiveNothing) {
     for (int bad : {-1, 101, 1 << 30}) {
         std::vector<float> x(100, 0.0f), y(100, 0.0f), z(100, 0.0f);
         int count = bad;
-        EXPECT_EQ(ClipPolygonByPlane(1, 0, 0, 0, count, x.data(), y.data(), z.data(), nullptr, nullptr, nullptr,
-                                     nullptr, nullptr, nullptr, true),
+        EXPECT_EQ(ClipPolygonByPlane(1, 0, 0, 0, count, x.data(), y.data(), z.data(), nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, true),
                   0);
         EXPECT_EQ(count, 0);
         std::vector<double> dx(100, 0.0), dy(100, 0.0), dz(100, 0.0);

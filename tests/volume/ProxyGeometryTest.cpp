@@ -42,8 +42,8 @@ ProxyPolygons Build(const ProxyView& view, double depth, bool clip = true) {
     float mvp[16];
     Mvp(view, mvp);
     ProxyPolygons out;
-    BuildProxyPolygons(kBox, mvp, clip ? PlaneClipCallback(&ClipProxyPolygon) : PlaneClipCallback(), depth, view,
-                       out);
+    BuildProxyPolygons(kBox, mvp, clip ? PlaneClipCallback(&ClipProxyPolygon) : PlaneClipCallback(), depth,
+                       view, out);
     return out;
 }
 

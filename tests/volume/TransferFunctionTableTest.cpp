@@ -51,8 +51,8 @@ TEST(TransferFunctionTable, OpacitiesAreClampedAndPositionsOutsideTheCurveAreTra
 
 // Fewer than two points: a table of ones over the range 0..0.
 TEST(TransferFunctionTable, FewerThanTwoPointsGiveOnesAtZeroOnly) {
-    for (const auto& points : {std::vector<std::pair<double, double>>{},
-                               std::vector<std::pair<double, double>>{{0.5, 0.25}}}) {
+    for (const auto& points :
+         {std::vector<std::pair<double, double>>{}, std::vector<std::pair<double, double>>{{0.5, 0.25}}}) {
         const TransferFunctionTable table = Built(points);
         for (double s : table.Samples()) {
             ASSERT_EQ(s, 1.0);

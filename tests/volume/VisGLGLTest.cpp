@@ -131,7 +131,8 @@ TEST_F(VisGL, FramebuffersAndAttachments) {
 }
 
 TEST_F(VisGL, ProgramsReportCompileAndLinkFailures) {
-    const char* vertex = "#version 400\nin vec3 VertexPosition;\nvoid main() { gl_Position = vec4(VertexPosition, 1.0); }\n";
+    const char* vertex =
+        "#version 400\nin vec3 VertexPosition;\nvoid main() { gl_Position = vec4(VertexPosition, 1.0); }\n";
     const char* fragment = "#version 400\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
     const char* broken = "#version 400\nvoid main() { this is not glsl }\n";
     GLuint program = 0;

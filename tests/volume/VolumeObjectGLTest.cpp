@@ -1,15 +1,14 @@
 // The volume object drawn for real in the GL fixture: a volume record written by the scene
 // writer, read by the object, ray-cast over a cleared background and read back as pixels.
-#include <gtest/gtest.h>
-
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
 #include "FakeChildView.h"
-#include "GLFixture.h"
 #include "GLEntryPoints.h"
+#include "GLFixture.h"
 #include "GLObjectVOLR.h"
 #include "SceneRecordsVOLR.h"
 #include "ViewSettings.h"
@@ -42,7 +41,9 @@ VolumeRecordFields Uniform(double v) {
     return fields;
 }
 
-int32_t Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+int32_t Rgb(int r, int g, int b) {
+    return r | (g << 8) | (b << 16);
+}
 
 class VolumeObject : public GLFixture {
 protected:
@@ -99,7 +100,9 @@ protected:
     std::vector<std::unique_ptr<CGLObjectVOLR>> m_objects;
 };
 
-QRgb Centre(const QImage& image) { return image.pixel(kSize / 2, kSize / 2); }
+QRgb Centre(const QImage& image) {
+    return image.pixel(kSize / 2, kSize / 2);
+}
 
 }  // namespace
 
@@ -122,7 +125,8 @@ TEST_F(VolumeObject, OpacityOfAUniformVolumeDoesNotDependOnItsThickness) {
     }
     ASSERT_LT(edge, kSize / 2 - 4) << "the box is drawn";
     const QRgb rim = image.pixel(edge + 2, kSize / 2);
-    EXPECT_TRUE(Near(rim, qRed(centre), qGreen(centre), qBlue(centre), 3)) << Hex(rim) << " vs " << Hex(centre);
+    EXPECT_TRUE(Near(rim, qRed(centre), qGreen(centre), qBlue(centre), 3))
+        << Hex(rim) << " vs " << Hex(centre);
     EXPECT_EQ(image.pixel(1, 1), kBackground) << "pixels off the box show the scene unchanged";
 }
 
@@ -218,14 +222,16 @@ TEST_F(VolumeObject, InvalidVoxelsAreTransparent) {
     fields.opacityStep = 1.0;
     const QImage image = Draw(Make(fields));
     EXPECT_EQ(image.pixel(kSize / 2 - 12, kSize / 2), kBackground);
-    EXPECT_TRUE(Near(image.pixel(kSize / 2 + 12, kSize / 2), 0, 255, 0, 3)) << Hex(image.pixel(kSize / 2 + 12, kSize / 2));
+    EXPECT_TRUE(Near(image.pixel(kSize / 2 + 12, kSize / 2), 0, 255, 0, 3))
+        << Hex(image.pixel(kSize / 2 + 12, kSize / 2));
 }
 
 // The near clip follows the view settings at every frame: switched on, the part in front of
 // the plane goes; switched off, the next frame shows it again without a reload.
 TEST_F(VolumeObject, NearClipFollowsTheSettingsFrameByFrame) {
     // Values 1 (red) in the front half z > 0, 0 (green) behind it; opaque.
-    VolumeRecordFields fields = VolumeRecordFields::Grid(4, 4, 4, [](int, int, int z) { return z >= 2 ? 1.0 : 0.0; });
+    VolumeRecordFields fields =
+        VolumeRecordFields::Grid(4, 4, 4, [](int, int, int z) { return z >= 2 ? 1.0 : 0.0; });
     fields.bounds = std::vector<double>{-0.5, 0.5, -0.5, 0.5, -0.5, 0.5};
     fields.colors = std::vector<int32_t>{Rgb(0, 255, 0), Rgb(255, 0, 0)};
     fields.opacityStep = 1.0;

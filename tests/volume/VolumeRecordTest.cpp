@@ -56,7 +56,8 @@ VolumeRecord Read(const ItemBlock& items, int id = 7) {
 }  // namespace
 
 TEST(VolumeRecord, EveryItemReachesItsField) {
-    VolumeRecordFields fields = VolumeRecordFields::Grid(3, 2, 2, [](int x, int y, int z) { return x + 10 * y + 100 * z; });
+    VolumeRecordFields fields =
+        VolumeRecordFields::Grid(3, 2, 2, [](int x, int y, int z) { return x + 10 * y + 100 * z; });
     fields.bounds = std::vector<double>{-1, 2, -3, 4, -5, 6};
     fields.mask = std::vector<int8_t>{0, 1, 2, -1, 127, 0, 1, 1, 1, 1, 1, 0};
     fields.valueRange = std::vector<double>{-2.5, 7.5};
@@ -68,13 +69,14 @@ TEST(VolumeRecord, EveryItemReachesItsField) {
     fields.opacityStep = 0.125;
     const VolumeRecord r = Read(fields.Items());
     const VolumeData& v = r.volume;
-    EXPECT_EQ(std::vector<double>(v.boundsMinMax, v.boundsMinMax + 6), (std::vector<double>{-1, 2, -3, 4, -5, 6}));
+    EXPECT_EQ(std::vector<double>(v.boundsMinMax, v.boundsMinMax + 6),
+              (std::vector<double>{-1, 2, -3, 4, -5, 6}));
     EXPECT_EQ(std::vector<int>(v.voxelCounts, v.voxelCounts + 3), (std::vector<int>{3, 2, 2}));
     ASSERT_EQ(v.values.size(), 12u);
     EXPECT_EQ(v.values[1 + 3 * (1 + 2 * 1)], 111.0f);
     // Any non-zero byte marks a valid voxel.
-    EXPECT_EQ(v.validMask, (std::vector<bool>{false, true, true, true, true, false, true, true, true, true, true,
-                                              false}));
+    EXPECT_EQ(v.validMask,
+              (std::vector<bool>{false, true, true, true, true, false, true, true, true, true, true, false}));
     EXPECT_EQ(v.valueMin, -2.5);
     EXPECT_EQ(v.valueMax, 7.5);
     EXPECT_EQ(r.colors, (std::vector<int32_t>{0x0000FF, 0x00FF00, static_cast<int32_t>(0xFFFF0000)}));
@@ -92,7 +94,8 @@ TEST(VolumeRecord, EveryItemReachesItsField) {
 TEST(VolumeRecord, AbsentItemsLeaveDefinedDefaults) {
     const VolumeRecord r = Read(ItemBlock());
     const VolumeData& v = r.volume;
-    EXPECT_EQ(std::vector<double>(v.boundsMinMax, v.boundsMinMax + 6), (std::vector<double>{0, -1, 0, -1, 0, -1}));
+    EXPECT_EQ(std::vector<double>(v.boundsMinMax, v.boundsMinMax + 6),
+              (std::vector<double>{0, -1, 0, -1, 0, -1}));
     EXPECT_EQ(v.voxelCounts[0], 0);
     EXPECT_TRUE(v.values.empty());
     EXPECT_TRUE(v.validMask.empty());

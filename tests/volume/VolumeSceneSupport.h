@@ -68,7 +68,9 @@ inline SceneWriter SquareAndVolumeScene() {
 
 // Pixel positions in an image of the view drawn at w x h: the window spans -5..5 horizontally,
 // and a record unit is 5 / 0.3 window units.
-inline int PixelX(double recordX, int w) { return static_cast<int>((recordX * 5.0 / 0.3 + 5.0) / 10.0 * w); }
+inline int PixelX(double recordX, int w) {
+    return static_cast<int>((recordX * 5.0 / 0.3 + 5.0) / 10.0 * w);
+}
 
 inline bool Near(QRgb p, int r, int g, int b, int tolerance = 12) {
     return std::abs(qRed(p) - r) <= tolerance && std::abs(qGreen(p) - g) <= tolerance &&

@@ -27,7 +27,9 @@ void AddFlowSpeedVolume(scenewriter::SceneWriter& writer) {
     constexpr int32_t nz = 30;
     constexpr double box[6] = {-2.0, 2.0, -1.2, 1.2, -1.5, 1.5};
     constexpr double kSpeedMax = 1.5;  // the grid's values are speeds over 0..kSpeedMax
-    auto at = [&](int32_t i, int32_t n, int axis) { return box[2 * axis] + (box[2 * axis + 1] - box[2 * axis]) * i / (n - 1); };
+    auto at = [&](int32_t i, int32_t n, int axis) {
+        return box[2 * axis] + (box[2 * axis + 1] - box[2 * axis]) * i / (n - 1);
+    };
     scenewriter::VolumeRecordFields volume;
     volume.counts = std::vector<int32_t>{nx, ny, nz};
     std::vector<float> values;

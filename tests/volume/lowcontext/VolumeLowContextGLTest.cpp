@@ -1,8 +1,7 @@
 // Run with Mesa told to report OpenGL 3.3 and GLSL 3.30: a scene with a volume loads without
 // it and draws the rest.
-#include <gtest/gtest.h>
-
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <string>
