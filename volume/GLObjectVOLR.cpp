@@ -79,6 +79,14 @@ void CGLObjectVOLR::Draw(POINT /*cursor*/, const ViewportRecord* /*viewport*/, i
     for (int i = 0; i < 16; ++i) {
         mvp[i] = static_cast<float>(product[i]);
     }
+    // States an earlier object may have left that the ray caster's passes do not set: a mesh
+    // drawn in line mode would leave the full-viewport quad as its outline.
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glFrontFace(GL_CCW);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_POLYGON_STIPPLE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const ViewSettings& settings = GetViewSettings();
     if (settings.nearClipEnabled != 0) {
         renderer->clipCallback = &ClipProxyPolygon;

@@ -210,6 +210,23 @@ TEST_F(VolumeObject, ColourBarOfOneColourIsDrawn) {
     EXPECT_TRUE(Near(p, 0, 255, 0, 3)) << Hex(p);
 }
 
+// States an earlier object leaves behind (a mesh in line mode, a stencil or alpha test) do not
+// reach the ray caster's passes.
+TEST_F(VolumeObject, StatesLeftByEarlierObjectsDoNotReachThePasses) {
+    VolumeRecordFields fields = Uniform(0.5);
+    fields.colors = std::vector<int32_t>{Rgb(0, 255, 0)};
+    fields.opacityStep = 1.0;
+    CGLObjectVOLR* volume = Make(fields);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glFrontFace(GL_CW);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_NEVER, 0, 0xFF);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_NEVER, 0.0f);
+    const QRgb p = Centre(Draw(volume));
+    EXPECT_TRUE(Near(p, 0, 255, 0, 3)) << Hex(p);
+}
+
 // Rays through invalid voxels leave the scene as it is; a valid half still shows.
 TEST_F(VolumeObject, InvalidVoxelsAreTransparent) {
     VolumeRecordFields fields = Uniform(0.5);

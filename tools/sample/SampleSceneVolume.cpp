@@ -25,7 +25,7 @@ void AddFlowSpeedVolume(scenewriter::SceneWriter& writer) {
     constexpr int32_t nx = 40;
     constexpr int32_t ny = 24;
     constexpr int32_t nz = 30;
-    constexpr double box[6] = {-2.0, 2.0, -1.2, 1.2, -1.5, 1.5};
+    constexpr double box[6] = {-2.0, 2.0, -1.2, 1.8, -1.8, 1.8};
     constexpr double kSpeedMax = 1.5;  // the grid's values are speeds over 0..kSpeedMax
     auto at = [&](int32_t i, int32_t n, int axis) {
         return box[2 * axis] + (box[2 * axis + 1] - box[2 * axis]) * i / (n - 1);
@@ -51,11 +51,11 @@ void AddFlowSpeedVolume(scenewriter::SceneWriter& writer) {
     volume.bounds = std::vector<double>(std::begin(box), std::end(box));
     volume.valueRange = std::vector<double>{0.0, kSpeedMax};
     // Colours over the speeds where the flow is faster than far away; slower flow is clear.
-    volume.colorRange = std::vector<double>{1.0, 1.5};
+    volume.colorRange = std::vector<double>{1.1, 1.5};
     volume.outOfRangeMode = 2;
     volume.opacityX = std::vector<double>{0.0, 0.2, 1.0};
-    volume.opacityY = std::vector<double>{0.0, 0.15, 0.6};
-    volume.opacityStep = 0.08;
+    volume.opacityY = std::vector<double>{0.0, 0.1, 0.5};
+    volume.opacityStep = 0.06;
     scenewriter::CommonFields common;
     common.id = kVolumeId;
     common.fieldId = 1;
