@@ -271,6 +271,7 @@ TEST_F(VolumeObject, VolumesThatCannotBeDrawnLeaveTheSceneAlone) {
     VolumeRecordFields nanBounds = Uniform(0.5);
     (*nanBounds.bounds)[3] = std::nan("");
     // Longer than the context's 3-D textures: the upload is refused, and with it the frame.
+    QueryGLInfo();
     const int beyond = GetGLInfo().max3DTextureSize + 1;
     VolumeRecordFields beyondLimit = Uniform(0.5);
     beyondLimit.counts = std::vector<int32_t>{beyond, 1, 1};

@@ -23,7 +23,7 @@ constexpr int32_t kFieldCount = 3;
 constexpr int32_t kSphereId = 10;
 constexpr int32_t kWallId = 20;
 constexpr int32_t kLightId = 30;
-// The flow-speed volume, shown in field 1 only.
+// The flow-speed volume, shown in field 3 (from the side) only.
 constexpr int32_t kVolumeId = 41;
 // Colour bands of the two scalar fields.
 constexpr int kBands = 10;

@@ -1,6 +1,7 @@
-// The sample's volume: the flow speed around the sphere on a coarse grid, shown in the
-// perspective field as a faint glow where the flow speeds up over the sphere's sides. Voxels
-// inside the sphere hold no data.
+// The sample's volume: the flow speed around the sphere on a coarse grid, shown in the side
+// view as a glow where the flow speeds up over the sphere's sides. Voxels inside the sphere
+// hold no data. Ray casting costs per covered pixel, so the volume stays out of the large
+// perspective field: frames stay quick on a software rasteriser.
 #include <cmath>
 
 #include "SampleScene.h"
@@ -55,10 +56,10 @@ void AddFlowSpeedVolume(scenewriter::SceneWriter& writer) {
     volume.outOfRangeMode = 2;
     volume.opacityX = std::vector<double>{0.0, 0.2, 1.0};
     volume.opacityY = std::vector<double>{0.0, 0.1, 0.5};
-    volume.opacityStep = 0.06;
+    volume.opacityStep = 0.1;
     scenewriter::CommonFields common;
     common.id = kVolumeId;
-    common.fieldId = 1;
+    common.fieldId = 3;
     volume.Write(writer, common);
 }
 
