@@ -11,6 +11,7 @@
 #include "SceneRecordsSKY.h"
 #include "SceneRecordsUFO.h"
 #include "SurfaceRecords.h"
+#include "VolumeSeedSupport.h"
 
 using scenewriter::ByteSink;
 using scenewriter::CommonFields;
@@ -245,6 +246,7 @@ std::vector<Seed> SceneSeeds() {
     seeds.emplace_back("valid-tree-utf16", TreeScene(2, 1).Bytes());
     seeds.emplace_back("valid-empty", std::vector<uint8_t>{});
     seeds.emplace_back("valid-header-only", SceneWriter(3, 20991231).Bytes());
+    for (auto& seed : VolumeSceneSeeds()) seeds.push_back(std::move(seed));
 
     const std::vector<uint8_t> whole = CycleScene(2).Bytes();
     seeds.emplace_back("hostile-truncated", std::vector<uint8_t>(whole.begin(), whole.end() - 7));
