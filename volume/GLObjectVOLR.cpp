@@ -49,23 +49,39 @@ void CGLObjectVOLR::ReadData2(int64& offset, const FileImage& image, int /*lengt
     FinishVolumeRecord(record);
     volume = std::make_unique<VolumeData>(std::move(record.volume));
 
+    appearance = Appearance();
+    appearance.colours = std::move(record.colors);
+    appearance.colourRange[0] = record.colorRange[0];
+    appearance.colourRange[1] = record.colorRange[1];
+    appearance.outOfRangeMode = record.outOfRangeMode;
+    const size_t points = std::min(record.opacityX.size(), record.opacityY.size());
+    for (size_t i = 0; i < points; ++i) {
+        appearance.opacity.AddPoint(record.opacityX[i], record.opacityY[i]);
+    }
+    appearance.opacity.Build();
+    appearance.step = static_cast<float>(record.opacityStep);
+    BuildRenderer();
+}
+
+void CGLObjectVOLR::BuildRenderer() {
     EnsureGLEntryPoints();
     renderer = std::make_unique<VolumeRenderer>();
     renderer->Initialize(100, 100);
-    renderer->SetTransferFunction(record.colors, record.colorRange[0], record.colorRange[1],
-                                  record.outOfRangeMode);
-    TransferFunctionTable opacity;
-    const size_t points = std::min(record.opacityX.size(), record.opacityY.size());
-    for (size_t i = 0; i < points; ++i) {
-        opacity.AddPoint(record.opacityX[i], record.opacityY[i]);
-    }
-    opacity.Build();
-    renderer->SetOpacityTable(opacity);
-    renderer->SetStep(static_cast<float>(record.opacityStep));
+    renderer->SetTransferFunction(appearance.colours, appearance.colourRange[0], appearance.colourRange[1],
+                                  appearance.outOfRangeMode);
+    renderer->SetOpacityTable(appearance.opacity);
+    renderer->SetStep(appearance.step);
     renderer->SetVolume(*volume);
 }
 
+void CGLObjectVOLR::ReleaseGL() {
+    renderer.reset();
+}
+
 void CGLObjectVOLR::Draw(POINT /*cursor*/, const ViewportRecord* /*viewport*/, int /*transparentPass*/) {
+    if (!renderer && volume) {
+        BuildRenderer();  // the context was made again since the last frame
+    }
     if (!renderer || !renderer->HasVolume()) {
         return;
     }

@@ -30,6 +30,9 @@ public:
     int OnLButtonUp(POINT) override { return 0; }
     // The common animation counter; the picture does not depend on it.
     void AdvanceFrame() override { StepAnimation(); }
+    // Frees the renderer's OpenGL objects (the view's context is going away); the next Draw
+    // makes them again from the record kept in memory.
+    void ReleaseGL() override;
     // Ray-casts the volume with the current matrices and the view settings' near clip. Draws
     // nothing without a renderer or with a grid that cannot be drawn.
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
@@ -41,8 +44,19 @@ public:
     const VolumeData* Volume() const { return volume.get(); }
 
 private:
+    // What the record says about showing the grid, kept to rebuild the renderer.
+    struct Appearance {
+        std::vector<int32_t> colours;
+        double colourRange[2] = {0.0, 1.0};
+        int outOfRangeMode = 1;
+        TransferFunctionTable opacity;
+        float step = 0.0f;
+    };
+    void BuildRenderer();
+
     std::unique_ptr<VolumeRenderer> renderer;
     std::unique_ptr<VolumeData> volume;
+    Appearance appearance;
 };
 
 // Lets the scene walker make volume objects (call once at start-up).

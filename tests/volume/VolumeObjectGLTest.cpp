@@ -227,6 +227,39 @@ TEST_F(VolumeObject, StatesLeftByEarlierObjectsDoNotReachThePasses) {
     EXPECT_TRUE(Near(p, 0, 255, 0, 3)) << Hex(p);
 }
 
+// A context going away takes the renderer's objects with it; the next frame makes them again.
+TEST_F(VolumeObject, ReleasedObjectsAreMadeAgainOnTheNextFrame) {
+    VolumeRecordFields fields = Uniform(0.5);
+    fields.colors = std::vector<int32_t>{Rgb(0, 255, 0)};
+    fields.opacityStep = 1.0;
+    CGLObjectVOLR* volume = Make(fields);
+    EXPECT_TRUE(Near(Centre(Draw(volume)), 0, 255, 0, 3));
+    volume->ReleaseGL();
+    EXPECT_EQ(volume->Renderer(), nullptr);
+    EXPECT_TRUE(Near(Centre(Draw(volume)), 0, 255, 0, 3));
+}
+
+// A renderer whose set-up did not happen (or failed) draws nothing at all: it must not clear
+// the viewport it would have painted the scene back into.
+TEST_F(VolumeObject, RendererWithoutItsProgramsLeavesTheSceneAlone) {
+    InitGLOnce();
+    VolumeRenderer renderer;
+    VolumeData data;
+    data.boundsMinMax[0] = data.boundsMinMax[2] = data.boundsMinMax[4] = -0.5;
+    data.boundsMinMax[1] = data.boundsMinMax[3] = data.boundsMinMax[5] = 0.5;
+    data.voxelCounts[0] = data.voxelCounts[1] = data.voxelCounts[2] = 2;
+    data.values.assign(8, 0.5f);
+    data.validMask.assign(8, true);
+    renderer.SetVolume(data);
+    glClearColor(0.0f, 0.0f, 200 / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glPushAttrib(0xFFFFF);
+    renderer.Render(identity);
+    glPopAttrib();
+    EXPECT_EQ(Centre(Grab()), kBackground);
+}
+
 // Rays through invalid voxels leave the scene as it is; a valid half still shows.
 TEST_F(VolumeObject, InvalidVoxelsAreTransparent) {
     VolumeRecordFields fields = Uniform(0.5);
