@@ -5,7 +5,8 @@
 //      transfer lookups, depth and compositing) in the same context, where the rays' entry and
 //      exit come from a ray-box intersection instead of two rendered passes and no copy of the
 //      scene is taken: the viewer's time per covered sample over the minimal one's;
-//   2. the frame time over 50 unchanged frames (first ten against last ten) and the uploads and
+//   2. the frame time over 50 unchanged frames (median of the first ten against the last ten) and the uploads
+//   and
 //      target reallocations in them (there should be none);
 //   3. the frame time with the volume covering all, a half and a quarter of the view, per
 //      covered pixel.
@@ -313,12 +314,10 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-double Mean(const std::vector<double>& v, size_t from, size_t to) {
-    double s = 0.0;
-    for (size_t i = from; i < to; ++i) {
-        s += v[i];
-    }
-    return s / static_cast<double>(to - from);
+// Median of v[from, to): a busy machine's stray slow frame does not move it.
+double Median(const std::vector<double>& v, size_t from, size_t to) {
+    return Median(
+        std::vector<double>(v.begin() + static_cast<long>(from), v.begin() + static_cast<long>(to)));
 }
 
 }  // namespace
@@ -371,10 +370,11 @@ int main(int argc, char** argv) {
                     Median(caster) * 1e6 / (pixels * 100));
         std::printf("   ratio per covered sample: %.3f  (target <= 1.2)\n", Median(viewer) / Median(caster));
         std::printf(
-            "\n2. 50 unchanged frames: first ten %.2f ms, last ten %.2f ms (ratio %.3f); transfer uploads "
+            "\n2. 50 unchanged frames: median of the first ten %.2f ms, of the last ten %.2f ms (ratio "
+            "%.3f); transfer uploads "
             "%d, "
             "target reallocations %d\n",
-            Mean(viewer, 0, 10), Mean(viewer, 40, 50), Mean(viewer, 40, 50) / Mean(viewer, 0, 10),
+            Median(viewer, 0, 10), Median(viewer, 40, 50), Median(viewer, 40, 50) / Median(viewer, 0, 10),
             volume->Renderer()->TransferUploads() - uploads,
             volume->Renderer()->TargetAllocations() - allocations);
     }
