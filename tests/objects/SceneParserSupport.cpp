@@ -246,7 +246,7 @@ std::vector<Seed> SceneSeeds() {
     seeds.emplace_back("valid-tree-utf16", TreeScene(2, 1).Bytes());
     seeds.emplace_back("valid-empty", std::vector<uint8_t>{});
     seeds.emplace_back("valid-header-only", SceneWriter(3, 20991231).Bytes());
-    for (auto& seed : VolumeSceneSeeds()) seeds.push_back(std::move(seed));
+    AddVolumeSceneSeeds(seeds);
 
     const std::vector<uint8_t> whole = CycleScene(2).Bytes();
     seeds.emplace_back("hostile-truncated", std::vector<uint8_t>(whole.begin(), whole.end() - 7));

@@ -61,9 +61,8 @@ std::vector<uint8_t> SceneWith(const VolumeRecordFields& volume) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::vector<uint8_t>>> VolumeSceneSeeds() {
+void AddVolumeSceneSeeds(std::vector<std::pair<std::string, std::vector<uint8_t>>>& seeds) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
     auto add = [&](const std::string& name, auto change) {
         VolumeRecordFields fields =
             VolumeRecordFields::Grid(3, 2, 2, [](int x, int, int) { return x / 2.0; });
@@ -85,7 +84,6 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> VolumeSceneSeeds() {
     });
     add("no-items",
         [](VolumeRecordFields& f) { f = VolumeRecordFields{{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}}; });
-    return seeds;
 }
 
 void RegisterVolumeRecordReader() {

@@ -10,8 +10,9 @@
 
 // Scenes with volume records beside a surface: a whole grid and grids whose contents cannot
 // be drawn (short lists, sizes that overflow, bounds that are not finite, absent items). Every
-// one is well framed, so the walker accepts it; names start with "valid-volume-".
-std::vector<std::pair<std::string, std::vector<uint8_t>>> VolumeSceneSeeds();
+// one is well framed, so the walker accepts it; names start with "valid-volume-". Appended to
+// seeds.
+void AddVolumeSceneSeeds(std::vector<std::pair<std::string, std::vector<uint8_t>>>& seeds);
 
 // Registers the stand-in as the factory's volume object, supported everywhere.
 void RegisterVolumeRecordReader();

@@ -9,7 +9,10 @@ TEST(VolumeSeeds, EveryVolumeRecordIsReadAndTheSurfaceStays) {
     RegisterVolumeRecordReader();
     ScratchFolder folder;
     const std::string scratch = folder.Path() + "/volume.Orbiscope";
-    for (const auto& [name, bytes] : VolumeSceneSeeds()) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
+    AddVolumeSceneSeeds(seeds);
+    ASSERT_FALSE(seeds.empty());
+    for (const auto& [name, bytes] : seeds) {
         SCOPED_TRACE(name);
         EXPECT_EQ(FuzzParseScene(bytes.data(), bytes.size(), scratch), FuzzOutcome::kParsed);
         FakeSceneHost host;

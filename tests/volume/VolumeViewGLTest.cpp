@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <fstream>
 
 #include "GLObjectVOLR.h"
 #include "ObjectFactory.h"
+#include "SampleScene.h"
 #include "ViewTestSupport.h"
 #include "VolumeSceneSupport.h"
 
@@ -99,4 +102,34 @@ TEST_F(VolumeView, HostileVolumeRecordsLoadWhileTheSurfaceDraws) {
     EXPECT_TRUE(Near(image.pixel(2, 2), 0, 0, 200, 0));
     // The grids that cannot be drawn have no textures; a second frame draws the same.
     EXPECT_EQ(view.Frame(), image);
+}
+
+// The embedded sample's flow-speed volume: one drawable volume in the side view, listed in the
+// object tree so that the tree's check marks can show and hide it.
+TEST_F(VolumeView, SampleSceneHasItsFlowSpeedVolume) {
+    const std::vector<uint8_t> bytes = sample::BuildSampleScene();
+    const std::string path = m_folder.filePath("sample.Orbiscope").toStdString();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    TestView view;
+    view.ResizeClient(300, 200);
+    view.OpenFile(QString::fromStdString(path).toStdWString());
+    view.Frame();
+    ASSERT_TRUE(view.HasVolume());
+    std::vector<const CGLObjectVOLR*> volumes;
+    for (CGLObject* object : view.GetObjects()) {
+        if (const auto* volume = dynamic_cast<const CGLObjectVOLR*>(object)) {
+            volumes.push_back(volume);
+        }
+    }
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_EQ(volumes[0]->id, sample::kVolumeId);
+    EXPECT_EQ(volumes[0]->fieldId, 3);
+    ASSERT_NE(volumes[0]->Renderer(), nullptr);
+    EXPECT_TRUE(volumes[0]->Renderer()->HasVolume());
+    const std::vector<TreeItem>& tree = view.Parser().Tree();
+    EXPECT_TRUE(std::any_of(tree.begin(), tree.end(),
+                            [](const TreeItem& item) { return item.data == sample::kVolumeId; }));
 }

@@ -233,6 +233,7 @@ void AddTree(SceneWriter& writer) {
         node(u"Sphere: pressure coefficient", kSphereId + f, fieldNode + 1, fieldNode);
         node(u"Wall: flow speed", kWallId + f, fieldNode + 2, fieldNode);
     }
+    node(u"Volume: flow speed", kVolumeId, 10 * kFieldCount + 3, 10 * kFieldCount);
     writer.Tree(nodes);
 }
 
