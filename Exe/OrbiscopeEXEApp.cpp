@@ -10,6 +10,7 @@
 #include "ChildView.h"
 #include "CommandLine.h"
 #include "GLObjectPOLY.h"
+#include "GLObjectVOLR.h"
 #include "HostServices.h"
 #include "MainFrame.h"
 #include "MessageBox.h"
@@ -58,6 +59,7 @@ bool COrbiscopeEXEApp::InitInstance(const std::vector<std::wstring>& tokens) {
     // Code page of scene texts (it follows the interface language), key tracker, screen fonts.
     platform::InstallPlatformServices(QCoreApplication::instance(), IsEnglishUI() != 0);
     GetViewSettings().Load();
+    RegisterVolumeObjects();
     if (!IsEnglishUI() && !m_qtTranslator) {
         // Qt's own texts (dialog buttons) in Japanese as well, where the translations are installed.
         auto translator = std::make_unique<QTranslator>();

@@ -15,6 +15,7 @@
 #include "SceneRecordsUFO.h"
 #include "SurfaceRecords.h"
 #include "TextSeeds.h"
+#include "VolumeSeedSupport.h"
 
 using scenewriter::ByteSink;
 using scenewriter::CommonFields;
@@ -254,6 +255,7 @@ std::vector<Seed> SceneSeeds() {
     seeds.emplace_back("valid-header-only", SceneWriter(3, 20991231).Bytes());
     AddTextObjectSeeds(seeds);
     AddParticleSeeds(seeds);
+    AddVolumeSceneSeeds(seeds);
 
     const std::vector<uint8_t> whole = CycleScene(2).Bytes();
     seeds.emplace_back("hostile-truncated", std::vector<uint8_t>(whole.begin(), whole.end() - 7));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "SceneParserSupport.h"
+#include "VolumeSeedSupport.h"
 
 namespace {
 
@@ -28,6 +29,12 @@ const std::string& ScratchPath() {
 }
 
 }  // namespace
+
+// Volume records are read by the window-free stand-in of the volume object.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    RegisterVolumeRecordReader();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzParseScene(data, size, ScratchPath());

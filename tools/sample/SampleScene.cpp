@@ -235,6 +235,7 @@ void AddTree(SceneWriter& writer) {
         AddStreamlineTreeNode(nodes, f, fieldNode);
         AddParticleTreeNode(nodes, f, fieldNode);
     }
+    node(u"Volume: flow speed", kVolumeId, 10 * kFieldCount + 6, 10 * kFieldCount);
     AppendTextTreeNodes(nodes);
     writer.Tree(nodes);
 }
@@ -265,6 +266,7 @@ std::vector<uint8_t> BuildSampleScene() {
     AddStreamlines(writer);
     AddTexts(writer);
     AddParticles(writer);
+    AddFlowSpeedVolume(writer);
     AddTree(writer);
     return writer.Bytes();
 }

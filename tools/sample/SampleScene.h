@@ -30,6 +30,8 @@ constexpr int32_t kProbeLabelId = 40;
 constexpr int32_t kProbeMarkerId = 50;
 // Particles carried past the sphere: one glyph particle record per field, id kParticleId + f.
 constexpr int32_t kParticleId = 70;
+// The flow-speed volume, shown in field 3 (from the side) only.
+constexpr int32_t kVolumeId = 100;
 // Colour bands of the two scalar fields.
 constexpr int kBands = 10;
 
@@ -61,5 +63,8 @@ uint32_t BandColor(int band);
 // Pressure coefficient on a sphere in potential flow along +x: 1 at the stagnation points,
 // -1.25 at the equator. x is the surface point's coordinate along the flow, radius 1.
 double SpherePressureCoefficient(double x);
+
+// Adds the volume of the flow speed around the sphere (a "VOLR" record).
+void AddFlowSpeedVolume(scenewriter::SceneWriter& writer);
 
 }  // namespace sample

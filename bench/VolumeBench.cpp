@@ -1,0 +1,401 @@
+// Volume ray casting speed, printed as ratios from one run:
+//   1. the frame time of a 960 x 540 view filled by a 64^3 volume (opacity low enough that no
+//      ray ends early, so every pixel takes all 100 samples), against a minimal stand-alone ray
+//      caster running the same sampling loop (the same textures, index maths, mask test,
+//      transfer lookups, depth and compositing) in the same context, where the rays' entry and
+//      exit come from a ray-box intersection instead of two rendered passes and no copy of the
+//      scene is taken: the viewer's time per covered sample over the minimal one's;
+//   2. the frame time over 50 unchanged frames (median of the first ten against the last ten) and the uploads
+//   and
+//      target reallocations in them (there should be none);
+//   3. the frame time with the volume covering all, a half and a quarter of the view, per
+//      covered pixel.
+// The rasteriser's thread count matters; run it with each:
+//   LP_NUM_THREADS=2 xvfb-run -a build-dir/bench/volume_bench
+//   LP_NUM_THREADS=8 xvfb-run -a build-dir/bench/volume_bench
+#include <GL/gl.h>
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "FakeChildView.h"
+#include "GLEntryPoints.h"
+#include "GLObjectVOLR.h"
+#include "Matrix4.h"
+#include "SceneRecordsVOLR.h"
+#include "SurfaceFormat.h"
+#include "ViewSettings.h"
+#include "VisGL.h"
+#include "VolumeShaders.h"
+
+using namespace scenewriter;
+
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
+constexpr int kGrid = 64;
+constexpr double kOpacityStep = 0.001;  // 100 samples reach an alpha of about 0.1
+
+// The minimal caster: one full-viewport quad; entry and exit from the box slabs.
+const char* const kMinimalVertex = R"(#version 400
+in vec3 VertexPosition;
+void main() { gl_Position = vec4(VertexPosition.xy * 2.0 - 1.0, 0.0, 1.0); }
+)";
+
+const char* const kMinimalFragment = R"(#version 400
+uniform float bounds[6];
+uniform sampler3D volume_texture;
+uniform sampler3D volume_mask_texture;
+uniform vec3 volume_texture_size;
+uniform sampler1D transfer_function_texture;
+uniform mat4 ModelViewProjectionMatrix2;
+uniform mat4 InverseMatrix;
+uniform float step;
+uniform float colorbar_range_min;
+uniform float colorbar_range_max;
+uniform float value_range_min;
+uniform float value_range_max;
+uniform int ov_mode;
+uniform int view_width;
+uniform int view_height;
+uniform vec3 background;
+out vec4 FragColor;
+
+float ComputeDepthValue(vec3 point) {
+    vec4 p = ModelViewProjectionMatrix2 * vec4(point, 1.0);
+    return (p.z / p.w + 1.0) * 0.5;
+}
+bool getVoxelValue(vec3 point, out float value) {
+    vec3 bmin = vec3(bounds[0], bounds[2], bounds[4]);
+    vec3 bmax = vec3(bounds[1], bounds[3], bounds[5]);
+    vec3 uvw = (point - bmin) / (bmax - bmin);
+    vec3 size = volume_texture_size;
+    vec3 index = ((size - 1.0) * uvw + 0.5) / size;
+    value = texture(volume_texture, index).r;
+    return texture(volume_mask_texture, index).r == 1.0;
+}
+float opacityMap(float v) { return texture(transfer_function_texture, v).a; }
+vec3 colorMap(float v) { return texture(transfer_function_texture, v).rgb; }
+
+void main() {
+    vec2 ndc = vec2(gl_FragCoord.x / float(view_width), gl_FragCoord.y / float(view_height)) * 2.0 - 1.0;
+    vec4 n4 = InverseMatrix * vec4(ndc, -1.0, 1.0);
+    vec4 f4 = InverseMatrix * vec4(ndc, 1.0, 1.0);
+    vec3 n = n4.xyz / n4.w;
+    vec3 f = f4.xyz / f4.w;
+    vec3 d = f - n;
+    vec3 bmin = vec3(bounds[0], bounds[2], bounds[4]);
+    vec3 bmax = vec3(bounds[1], bounds[3], bounds[5]);
+    vec3 t0 = (bmin - n) / d;
+    vec3 t1 = (bmax - n) / d;
+    vec3 lo = min(t0, t1);
+    vec3 hi = max(t0, t1);
+    float tnear = max(max(lo.x, lo.y), lo.z);
+    float tfar = min(min(hi.x, hi.y), hi.z);
+    float depth0 = 1.0;
+    vec3 color0 = background;
+    if (!(tnear < tfar)) {
+        FragColor = vec4(color0, 1.0);
+        return;
+    }
+    vec3 start = n + d * tnear;
+    vec3 end = n + d * tfar;
+    vec3 direction = normalize(end - start);
+    float increment = length(end - start) / 100.0;
+    vec3 accumulated = vec3(0.0);
+    float alpha = 0.0;
+    float valueRange = value_range_max - value_range_min;
+    float colorbarWidth = colorbar_range_max - colorbar_range_min;
+    float scale = colorbarWidth != 0.0 ? 1.0 / colorbarWidth : 0.0;
+    float depth = ComputeDepthValue(start);
+    float t = 0.0;
+    for (int i = 0; i < 100; ++i) {
+        vec3 p = start + direction * t;
+        float value;
+        if (getVoxelValue(p, value)) {
+            float real = value * valueRange + value_range_min;
+            float c = (real - colorbar_range_min) * scale;
+            bool outside = c < 0.0 || c > 1.0;
+            float opacity = (ov_mode == 2 && outside) ? 0.0 : opacityMap(c);
+            opacity = opacity * step;
+            if (opacity > 0.0) {
+                vec3 color = (ov_mode == 0 && outside) ? vec3(0.7647058) : colorMap(c);
+                float a = (1.0 - alpha) * opacity;
+                accumulated += a * color;
+                alpha += a;
+                if (alpha > 0.99) {
+                    break;
+                }
+            }
+        }
+        depth = ComputeDepthValue(p);
+        if (depth > depth0) {
+            break;
+        }
+        t += increment;
+    }
+    accumulated += (1.0 - alpha) * color0;
+    FragColor = vec4(accumulated, 1.0);
+    gl_FragDepth = depth;
+}
+)";
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+VolumeRecordFields Grid(double halfSide) {
+    VolumeRecordFields fields = VolumeRecordFields::Grid(kGrid, kGrid, kGrid, [](int x, int y, int z) {
+        return 0.5 + 0.4 * std::sin(x * 0.2) * std::cos(y * 0.15) * std::sin(z * 0.1 + 1.0);
+    });
+    fields.bounds = std::vector<double>{-halfSide, halfSide, -halfSide, halfSide, -1.0, 1.0};
+    fields.opacityY = std::vector<double>{1.0, 1.0};
+    fields.opacityStep = kOpacityStep;
+    return fields;
+}
+
+std::unique_ptr<CGLObjectVOLR> MakeVolume(FakeChildView& view, const VolumeRecordFields& fields,
+                                          std::vector<uint8_t>& bytes) {
+    CommonFields common;
+    common.id = 1;
+    const ByteSink payload = SceneWriter::TaggedPayload(common, fields.Items());
+    ByteSink sink;
+    sink.I32(static_cast<int32_t>(payload.Size())).Append(payload);
+    bytes = sink.Bytes();
+    auto object = std::make_unique<CGLObjectVOLR>(&view);
+    int64 offset = 4;
+    object->ReadData(offset, FileImage{bytes.data(), static_cast<int64>(bytes.size())},
+                     static_cast<int>(payload.Size()));
+    return object;
+}
+
+void SetUpFrame() {
+    glViewport(0, 0, kWidth, kHeight);
+    glClearColor(0.1f, 0.1f, 0.2f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+double ViewerFrame(CGLObjectVOLR& volume) {
+    SetUpFrame();
+    glFinish();
+    const auto t0 = Clock::now();
+    glPushAttrib(0xFFFFF);
+    volume.Draw(POINT{}, nullptr, 0);
+    glPopAttrib();
+    glFinish();
+    return Ms(Clock::now() - t0);
+}
+
+// The stand-alone caster with its own textures made from the same record fields.
+class MinimalCaster {
+public:
+    explicit MinimalCaster(const VolumeRecordFields& fields) {
+        vis_gl::BuildProgram(m_program, kMinimalVertex, kMinimalFragment);
+        const std::vector<float>& values = *fields.values;
+        std::vector<unsigned char> mask(values.size(), 255);
+        m_volume.SetFormat(0x8817, GL_LUMINANCE, GL_FLOAT);
+        m_mask.SetFormat(0x8049, GL_LUMINANCE, GL_UNSIGNED_BYTE);
+        for (vis_gl::Texture3D* t : {&m_volume, &m_mask}) {
+            t->wrapS = t->wrapT = t->wrapR = GL_CLAMP_TO_BORDER;
+        }
+        m_volume.Upload(kGrid, kGrid, kGrid, values.data());
+        m_mask.Upload(kGrid, kGrid, kGrid, mask.data());
+        std::vector<float> texels;
+        for (int32_t c : DefaultColorBarColors()) {
+            texels.insert(texels.end(), {(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f,
+                                         ((c >> 16) & 0xFF) / 255.0f, 1.0f});
+        }
+        m_transfer.SetFormat(GL_RGBA32F, GL_RGBA, GL_FLOAT);
+        m_transfer.wrapS = GL_CLAMP_TO_EDGE;
+        m_transfer.Upload(static_cast<int>(texels.size() / 4), texels.data());
+        static const float quad[12] = {0, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0};
+        GL().GenVertexArrays(1, &m_vao);
+        GL().GenBuffers(1, &m_vbo);
+        GL().BindVertexArray(m_vao);
+        GL().BindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        GL().BufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+        GL().EnableVertexAttribArray(0);
+        GL().VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        GL().BindVertexArray(0);
+        for (int i = 0; i < 6; ++i) {
+            m_bounds[i] = static_cast<float>((*fields.bounds)[i]);
+        }
+    }
+    ~MinimalCaster() {
+        GL().DeleteVertexArrays(1, &m_vao);
+        GL().DeleteBuffers(1, &m_vbo);
+        vis_gl::DeleteProgram(m_program);
+    }
+
+    double Frame() {
+        SetUpFrame();
+        double mv[16];
+        double pr[16];
+        double mvp[16];
+        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+        glGetDoublev(GL_PROJECTION_MATRIX, pr);
+        MultiplyMatrix4(mvp, pr, mv);
+        double inverse[16];
+        InvertMatrix4(mvp, inverse);
+        float fm[16];
+        float fi[16];
+        for (int i = 0; i < 16; ++i) {
+            fm[i] = static_cast<float>(mvp[i]);
+            fi[i] = static_cast<float>(inverse[i]);
+        }
+        glFinish();
+        const auto t0 = Clock::now();
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        vis_gl::UseProgram(m_program);
+        const vis_gl::Texture* units[3] = {&m_volume, &m_mask, &m_transfer};
+        for (int u = 0; u < 3; ++u) {
+            GL().ActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + u));
+            units[u]->Bind();
+        }
+        vis_gl::SetUniformInt(m_program, "volume_texture", 0);
+        vis_gl::SetUniformInt(m_program, "volume_mask_texture", 1);
+        vis_gl::SetUniformInt(m_program, "transfer_function_texture", 2);
+        vis_gl::SetUniformFloatArray(m_program, "bounds", 6, m_bounds);
+        const float size[3] = {kGrid, kGrid, kGrid};
+        vis_gl::SetVolumeTextureSize(m_program, size);
+        vis_gl::SetUniformMatrix4(m_program, "ModelViewProjectionMatrix2", fm);
+        vis_gl::SetUniformMatrix4(m_program, "InverseMatrix", fi);
+        vis_gl::SetUniformFloat(m_program, "step", static_cast<float>(kOpacityStep));
+        vis_gl::SetUniformFloat(m_program, "colorbar_range_min", 0.0f);
+        vis_gl::SetUniformFloat(m_program, "colorbar_range_max", 1.0f);
+        vis_gl::SetUniformFloat(m_program, "value_range_min", 0.0f);
+        vis_gl::SetUniformFloat(m_program, "value_range_max", 1.0f);
+        vis_gl::SetUniformInt(m_program, "ov_mode", 1);
+        vis_gl::SetUniformInt(m_program, "view_width", kWidth);
+        vis_gl::SetUniformInt(m_program, "view_height", kHeight);
+        GL().BindVertexArray(m_vao);
+        glDrawArrays(GL_QUADS, 0, 4);
+        GL().BindVertexArray(0);
+        for (int u = 2; u >= 0; --u) {
+            GL().ActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + u));
+            units[u]->Unbind();
+        }
+        vis_gl::UnuseProgram();
+        glFinish();
+        return Ms(Clock::now() - t0);
+    }
+
+private:
+    GLuint m_program = 0;
+    GLuint m_vao = 0;
+    GLuint m_vbo = 0;
+    float m_bounds[6] = {};
+    vis_gl::Texture3D m_volume;
+    vis_gl::Texture3D m_mask;
+    vis_gl::Texture1D m_transfer;
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Median of v[from, to): a busy machine's stray slow frame does not move it.
+double Median(const std::vector<double>& v, size_t from, size_t to) {
+    return Median(
+        std::vector<double>(v.begin() + static_cast<long>(from), v.begin() + static_cast<long>(to)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::InstallDefaultSurfaceFormat();
+    QGuiApplication app(argc, argv);
+    QOffscreenSurface surface;
+    surface.setFormat(platform::SceneSurfaceFormat());
+    surface.create();
+    QOpenGLContext context;
+    context.setFormat(platform::SceneSurfaceFormat());
+    if (!context.create() || !context.makeCurrent(&surface)) {
+        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
+        return 1;
+    }
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    QOpenGLFramebufferObject fbo(kWidth, kHeight, format);
+    fbo.bind();
+    InitGLOnce();
+    GetViewSettings().nearClipEnabled = 1;  // the default, as the viewer runs
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("%s, LP_NUM_THREADS=%s, %d x %d view, %d^3 volume, 100 samples per ray, no early end\n",
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), threads ? threads : "(default)",
+                kWidth, kHeight, kGrid);
+
+    FakeChildView view;
+    view.header.version = 2;
+    {
+        std::vector<uint8_t> bytes;
+        const VolumeRecordFields fields = Grid(1.0);
+        std::unique_ptr<CGLObjectVOLR> volume = MakeVolume(view, fields, bytes);
+        MinimalCaster minimal(fields);
+        ViewerFrame(*volume);  // first frame: targets sized, transfer texture built
+        minimal.Frame();
+        std::vector<double> viewer;
+        std::vector<double> caster;
+        const int uploads = volume->Renderer()->TransferUploads();
+        const int allocations = volume->Renderer()->TargetAllocations();
+        for (int i = 0; i < 50; ++i) {
+            viewer.push_back(ViewerFrame(*volume));
+            caster.push_back(minimal.Frame());
+        }
+        const double pixels = static_cast<double>(kWidth) * kHeight;
+        std::printf("\n1. Frame of the filled view (median of 50):\n");
+        std::printf("   viewer   %8.2f ms  (%.2f ns per sample)\n", Median(viewer),
+                    Median(viewer) * 1e6 / (pixels * 100));
+        std::printf("   minimal  %8.2f ms  (%.2f ns per sample)\n", Median(caster),
+                    Median(caster) * 1e6 / (pixels * 100));
+        std::printf("   ratio per covered sample: %.3f  (target <= 1.2)\n", Median(viewer) / Median(caster));
+        std::printf(
+            "\n2. 50 unchanged frames: median of the first ten %.2f ms, of the last ten %.2f ms (ratio "
+            "%.3f); transfer uploads "
+            "%d, "
+            "target reallocations %d\n",
+            Median(viewer, 0, 10), Median(viewer, 40, 50), Median(viewer, 40, 50) / Median(viewer, 0, 10),
+            volume->Renderer()->TransferUploads() - uploads,
+            volume->Renderer()->TargetAllocations() - allocations);
+    }
+    std::printf("\n3. Covered pixels (median of 15 frames):\n");
+    double fullPerPixel = 0.0;
+    for (double side : {1.0, std::sqrt(0.5), 0.5}) {
+        std::vector<uint8_t> bytes;
+        std::unique_ptr<CGLObjectVOLR> volume = MakeVolume(view, Grid(side), bytes);
+        ViewerFrame(*volume);
+        std::vector<double> times;
+        for (int i = 0; i < 15; ++i) {
+            times.push_back(ViewerFrame(*volume));
+        }
+        const double covered = side * side * kWidth * kHeight;
+        const double perPixel = Median(times) * 1e6 / covered;
+        if (side == 1.0) {
+            fullPerPixel = perPixel;
+        }
+        std::printf("   covered %5.1f %%  %8.2f ms  %.1f ns per covered pixel (%.2f of the full view's)\n",
+                    side * side * 100.0, Median(times), perPixel, perPixel / fullPerPixel);
+    }
+    fbo.release();
+    return 0;
+}

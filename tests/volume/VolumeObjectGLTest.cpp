@@ -1,0 +1,355 @@
+// The volume object drawn for real in the GL fixture: a volume record written by the scene
+// writer, read by the object, ray-cast over a cleared background and read back as pixels.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "FakeChildView.h"
+#include "GLEntryPoints.h"
+#include "GLFixture.h"
+#include "GLObjectVOLR.h"
+#include "SceneRecordsVOLR.h"
+#include "ViewSettings.h"
+
+using scenewriter::ByteSink;
+using scenewriter::CommonFields;
+using scenewriter::SceneWriter;
+using scenewriter::VolumeRecordFields;
+
+namespace {
+
+constexpr int kSize = 96;
+const QRgb kBackground = qRgb(0, 0, 200);
+
+bool Near(QRgb p, int r, int g, int b, int tolerance = 6) {
+    return std::abs(qRed(p) - r) <= tolerance && std::abs(qGreen(p) - g) <= tolerance &&
+           std::abs(qBlue(p) - b) <= tolerance;
+}
+
+std::string Hex(QRgb p) {
+    char text[16];
+    std::snprintf(text, sizeof text, "#%06x", p & 0xFFFFFF);
+    return text;
+}
+
+// A uniform volume in the box [-0.5, 0.5]^3 of normalised value v.
+VolumeRecordFields Uniform(double v) {
+    VolumeRecordFields fields = VolumeRecordFields::Grid(4, 4, 4, [v](int, int, int) { return v; });
+    fields.bounds = std::vector<double>{-0.5, 0.5, -0.5, 0.5, -0.5, 0.5};
+    return fields;
+}
+
+int32_t Rgb(int r, int g, int b) {
+    return r | (g << 8) | (b << 16);
+}
+
+class VolumeObject : public GLFixture {
+protected:
+    void SetUp() override {
+        GLFixture::SetUp();
+        Resize(kSize, kSize);
+        m_view.header.version = 2;
+        m_savedSettings = GetViewSettings();
+        GetViewSettings().nearClipEnabled = 0;
+    }
+    void TearDown() override {
+        m_objects.clear();  // with the context current
+        GetViewSettings() = m_savedSettings;
+        GLFixture::TearDown();
+    }
+
+    CGLObjectVOLR* Make(const VolumeRecordFields& fields) {
+        CommonFields common;
+        common.id = 3;
+        const ByteSink payload = SceneWriter::TaggedPayload(common, fields.Items());
+        ByteSink bytes;
+        bytes.I32(static_cast<int32_t>(payload.Size())).Append(payload);
+        m_bytes = bytes.Bytes();
+        auto object = std::make_unique<CGLObjectVOLR>(&m_view);
+        int64 offset = 4;  // the walker hands the object its payload start
+        object->ReadData(offset, FileImage{m_bytes.data(), static_cast<int64>(m_bytes.size())},
+                         static_cast<int>(payload.Size()));
+        m_objects.push_back(std::move(object));
+        return m_objects.back().get();
+    }
+
+    // Clears to the background and draws the object with an orthographic projection over
+    // [-1, 1] (depth -10..10) and the model-view rotated by the given angles in degrees.
+    QImage Draw(CGLObjectVOLR* object, double yaw = 0.0, double pitch = 0.0) {
+        glClearColor(0.0f, 0.0f, 200 / 255.0f, 1.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1, 1, -1, 1, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotated(pitch, 1, 0, 0);
+        glRotated(yaw, 0, 1, 0);
+        glPushAttrib(0xFFFFF);
+        object->Draw(POINT{}, nullptr, 0);
+        glPopAttrib();
+        return Grab();
+    }
+
+    FakeChildView m_view;
+    ViewSettings m_savedSettings;
+    std::vector<uint8_t> m_bytes;
+    std::vector<std::unique_ptr<CGLObjectVOLR>> m_objects;
+};
+
+QRgb Centre(const QImage& image) {
+    return image.pixel(kSize / 2, kSize / 2);
+}
+
+}  // namespace
+
+// A fixed number of samples along every ray: a uniform volume looks the same where the box
+// is thin (near its silhouette) as where it is thick, and no ray ends early at this opacity.
+TEST_F(VolumeObject, OpacityOfAUniformVolumeDoesNotDependOnItsThickness) {
+    VolumeRecordFields fields = Uniform(0.5);
+    fields.colors = std::vector<int32_t>{Rgb(0, 255, 0)};
+    fields.opacityX = std::vector<double>{0, 1};
+    fields.opacityY = std::vector<double>{0.5, 0.5};
+    fields.opacityStep = 0.02;  // 1 - (1 - 0.01)^100 = 0.634 over 100 samples
+    CGLObjectVOLR* volume = Make(fields);
+    const QImage image = Draw(volume, 35.0, 25.0);
+    const QRgb centre = Centre(image);
+    EXPECT_TRUE(Near(centre, 0, 162, 73, 8)) << Hex(centre);
+    // Walk in from the left edge along the middle row to the silhouette.
+    int edge = 0;
+    while (edge < kSize / 2 && image.pixel(edge, kSize / 2) == kBackground) {
+        ++edge;
+    }
+    ASSERT_LT(edge, kSize / 2 - 4) << "the box is drawn";
+    const QRgb rim = image.pixel(edge + 2, kSize / 2);
+    EXPECT_TRUE(Near(rim, qRed(centre), qGreen(centre), qBlue(centre), 3))
+        << Hex(rim) << " vs " << Hex(centre);
+    EXPECT_EQ(image.pixel(1, 1), kBackground) << "pixels off the box show the scene unchanged";
+}
+
+// Values beyond the colour bar's range: grey (mode 0), the end colours (any other mode) or
+// nothing (mode 2), at the opacity of the transfer texture's end texel.
+TEST_F(VolumeObject, OutOfRangeModes) {
+    const struct {
+        const char* name;
+        double colorMin, colorMax;
+        int mode;
+        QRgb expected;
+    } cases[] = {
+        {"above, grey", 0.0, 0.5, 0, qRgb(195, 195, 195)},
+        {"above, end colour", 0.0, 0.5, 1, qRgb(255, 0, 0)},
+        {"above, other mode", 0.0, 0.5, 7, qRgb(255, 0, 0)},
+        {"above, hidden", 0.0, 0.5, 2, kBackground},
+        {"below, grey", 2.0, 3.0, 0, qRgb(195, 195, 195)},
+        {"below, first colour", 2.0, 3.0, 1, qRgb(0, 0, 255)},
+        {"below, hidden", 2.0, 3.0, 2, kBackground},
+        {"inside", 0.0, 2.0, 0, qRgb(2, 255, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VolumeRecordFields fields = Uniform(1.0);  // real value 1 with the value range 0..1
+        fields.colors = DefaultColorBarColors();   // blue ... red
+        fields.colorRange = std::vector<double>{c.colorMin, c.colorMax};
+        fields.outOfRangeMode = c.mode;
+        fields.opacityStep = 1.0;
+        const QRgb p = Centre(Draw(Make(fields)));
+        EXPECT_TRUE(Near(p, qRed(c.expected), qGreen(c.expected), qBlue(c.expected), 3)) << Hex(p);
+    }
+}
+
+// A colour bar of width 0 maps every value to its first colour.
+TEST_F(VolumeObject, ColourBarOfWidthZeroShowsTheFirstColour) {
+    for (double value : {0.1, 0.5, 0.9}) {
+        SCOPED_TRACE(value);
+        VolumeRecordFields fields = Uniform(value);
+        fields.colors = std::vector<int32_t>{Rgb(0, 255, 0), Rgb(255, 0, 0)};
+        fields.colorRange = std::vector<double>{0.5, 0.5};
+        fields.outOfRangeMode = 0;
+        fields.opacityStep = 1.0;
+        const QRgb p = Centre(Draw(Make(fields)));
+        EXPECT_TRUE(Near(p, 0, 255, 0, 3)) << Hex(p);
+    }
+}
+
+// The opacity of each texel is the curve at that texel's colour-bar position: a curve that
+// rises between the texels but is 0 at them leaves the volume invisible; a third colour at
+// the peak makes it show.
+TEST_F(VolumeObject, OpacityIsTakenAtTheColourTexels) {
+    const struct {
+        const char* name;
+        std::vector<int32_t> colors;
+        bool visible;
+    } cases[] = {
+        {"texels at 0 and 1", {Rgb(0, 255, 0), Rgb(0, 255, 0)}, false},
+        {"texels at 0, 0.5 and 1", {Rgb(0, 255, 0), Rgb(0, 255, 0), Rgb(0, 255, 0)}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VolumeRecordFields fields = Uniform(0.5);
+        fields.colors = c.colors;
+        fields.opacityX = std::vector<double>{0, 0.5, 1};
+        fields.opacityY = std::vector<double>{0, 1, 0};
+        fields.opacityStep = 1.0;
+        const QRgb p = Centre(Draw(Make(fields)));
+        EXPECT_EQ(p != kBackground, c.visible) << Hex(p);
+    }
+}
+
+// A colour bar of one colour has no spread of positions; its texel takes the curve at 0
+// instead of a position of 0 / 0.
+TEST_F(VolumeObject, ColourBarOfOneColourIsDrawn) {
+    VolumeRecordFields fields = Uniform(0.5);
+    fields.colors = std::vector<int32_t>{Rgb(0, 255, 0)};
+    fields.opacityX = std::vector<double>{0, 1};
+    fields.opacityY = std::vector<double>{1, 0};
+    fields.opacityStep = 1.0;
+    const QRgb p = Centre(Draw(Make(fields)));
+    EXPECT_TRUE(Near(p, 0, 255, 0, 3)) << Hex(p);
+}
+
+// States an earlier object leaves behind (a mesh in line mode, a stencil or alpha test) do not
+// reach the ray caster's passes.
+TEST_F(VolumeObject, StatesLeftByEarlierObjectsDoNotReachThePasses) {
+    VolumeRecordFields fields = Uniform(0.5);
+    fields.colors = std::vector<int32_t>{Rgb(0, 255, 0)};
+    fields.opacityStep = 1.0;
+    CGLObjectVOLR* volume = Make(fields);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glFrontFace(GL_CW);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_NEVER, 0, 0xFF);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_NEVER, 0.0f);
+    const QRgb p = Centre(Draw(volume));
+    EXPECT_TRUE(Near(p, 0, 255, 0, 3)) << Hex(p);
+}
+
+// A context going away takes the renderer's objects with it; the next frame makes them again.
+TEST_F(VolumeObject, ReleasedObjectsAreMadeAgainOnTheNextFrame) {
+    VolumeRecordFields fields = Uniform(0.5);
+    fields.colors = std::vector<int32_t>{Rgb(0, 255, 0)};
+    fields.opacityStep = 1.0;
+    CGLObjectVOLR* volume = Make(fields);
+    EXPECT_TRUE(Near(Centre(Draw(volume)), 0, 255, 0, 3));
+    volume->ReleaseGL();
+    EXPECT_EQ(volume->Renderer(), nullptr);
+    EXPECT_TRUE(Near(Centre(Draw(volume)), 0, 255, 0, 3));
+}
+
+// A renderer whose set-up did not happen (or failed) draws nothing at all: it must not clear
+// the viewport it would have painted the scene back into.
+TEST_F(VolumeObject, RendererWithoutItsProgramsLeavesTheSceneAlone) {
+    InitGLOnce();
+    VolumeRenderer renderer;
+    VolumeData data;
+    data.boundsMinMax[0] = data.boundsMinMax[2] = data.boundsMinMax[4] = -0.5;
+    data.boundsMinMax[1] = data.boundsMinMax[3] = data.boundsMinMax[5] = 0.5;
+    data.voxelCounts[0] = data.voxelCounts[1] = data.voxelCounts[2] = 2;
+    data.values.assign(8, 0.5f);
+    data.validMask.assign(8, true);
+    renderer.SetVolume(data);
+    glClearColor(0.0f, 0.0f, 200 / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glPushAttrib(0xFFFFF);
+    renderer.Render(identity);
+    glPopAttrib();
+    EXPECT_EQ(Centre(Grab()), kBackground);
+}
+
+// Rays through invalid voxels leave the scene as it is; a valid half still shows.
+TEST_F(VolumeObject, InvalidVoxelsAreTransparent) {
+    VolumeRecordFields fields = Uniform(0.5);
+    std::vector<int8_t> mask(64, 0);
+    for (int i = 0; i < 64; ++i) {
+        mask[static_cast<size_t>(i)] = (i % 4) >= 2 ? 1 : 0;  // the half with x > 0
+    }
+    fields.mask = mask;
+    fields.colors = std::vector<int32_t>{Rgb(0, 255, 0)};
+    fields.opacityStep = 1.0;
+    const QImage image = Draw(Make(fields));
+    EXPECT_EQ(image.pixel(kSize / 2 - 12, kSize / 2), kBackground);
+    EXPECT_TRUE(Near(image.pixel(kSize / 2 + 12, kSize / 2), 0, 255, 0, 3))
+        << Hex(image.pixel(kSize / 2 + 12, kSize / 2));
+}
+
+// The near clip follows the view settings at every frame: switched on, the part in front of
+// the plane goes; switched off, the next frame shows it again without a reload.
+TEST_F(VolumeObject, NearClipFollowsTheSettingsFrameByFrame) {
+    // Values 1 (red) in the front half z > 0, 0 (green) behind it; opaque.
+    VolumeRecordFields fields =
+        VolumeRecordFields::Grid(4, 4, 4, [](int, int, int z) { return z >= 2 ? 1.0 : 0.0; });
+    fields.bounds = std::vector<double>{-0.5, 0.5, -0.5, 0.5, -0.5, 0.5};
+    fields.colors = std::vector<int32_t>{Rgb(0, 255, 0), Rgb(255, 0, 0)};
+    fields.opacityStep = 1.0;
+    CGLObjectVOLR* volume = Make(fields);
+    EXPECT_TRUE(Near(Centre(Draw(volume)), 255, 0, 0, 3));
+    GetViewSettings().nearClipEnabled = 1;
+    GetViewSettings().nearClipPosition = 0.51f;  // the plane z = -0.2
+    const QRgb clipped = Centre(Draw(volume));
+    EXPECT_TRUE(Near(clipped, 0, 255, 0, 3)) << Hex(clipped);
+    GetViewSettings().nearClipEnabled = 0;
+    EXPECT_TRUE(Near(Centre(Draw(volume)), 255, 0, 0, 3));
+}
+
+// Grids the object cannot draw, and a version-1 file: nothing is drawn and the scene stays.
+TEST_F(VolumeObject, VolumesThatCannotBeDrawnLeaveTheSceneAlone) {
+    VolumeRecordFields shortValues = Uniform(0.5);
+    shortValues.values->pop_back();
+    VolumeRecordFields wrapping = Uniform(0.5);
+    wrapping.counts = std::vector<int32_t>{8, 536870915, 1};
+    VolumeRecordFields nanBounds = Uniform(0.5);
+    (*nanBounds.bounds)[3] = std::nan("");
+    // Longer than the context's 3-D textures: the upload is refused, and with it the frame.
+    QueryGLInfo();
+    const int beyond = GetGLInfo().max3DTextureSize + 1;
+    VolumeRecordFields beyondLimit = Uniform(0.5);
+    beyondLimit.counts = std::vector<int32_t>{beyond, 1, 1};
+    beyondLimit.values = std::vector<float>(static_cast<size_t>(beyond), 0.5f);
+    beyondLimit.mask = std::vector<int8_t>(static_cast<size_t>(beyond), 1);
+    const struct {
+        const char* name;
+        VolumeRecordFields fields;
+    } cases[] = {{"values short by one", shortValues},
+                 {"product wraps", wrapping},
+                 {"bound not a number", nanBounds},
+                 {"beyond the texture limit", beyondLimit}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VolumeRecordFields fields = c.fields;
+        fields.opacityStep = 1.0;
+        const QImage image = Draw(Make(fields));
+        EXPECT_EQ(Centre(image), kBackground);
+    }
+    m_view.header.version = 1;
+    VolumeRecordFields fields = Uniform(0.5);
+    fields.opacityStep = 1.0;
+    CGLObjectVOLR* legacy = Make(fields);
+    EXPECT_EQ(legacy->Renderer(), nullptr);
+    EXPECT_EQ(Centre(Draw(legacy)), kBackground);
+}
+
+// Unchanged frames upload nothing and keep their targets; a new viewport size reallocates
+// them once.
+TEST_F(VolumeObject, SteadyFramesReuseTheirTextures) {
+    VolumeRecordFields fields = Uniform(0.5);
+    fields.opacityStep = 0.05;
+    CGLObjectVOLR* volume = Make(fields);
+    Draw(volume);
+    const int uploads = volume->Renderer()->TransferUploads();
+    const int allocations = volume->Renderer()->TargetAllocations();
+    for (int i = 0; i < 5; ++i) {
+        Draw(volume);
+    }
+    EXPECT_EQ(volume->Renderer()->TransferUploads(), uploads);
+    EXPECT_EQ(volume->Renderer()->TargetAllocations(), allocations);
+    glViewport(0, 0, kSize / 2, kSize / 2);
+    glPushAttrib(0xFFFFF);
+    volume->Draw(POINT{}, nullptr, 0);
+    glPopAttrib();
+    EXPECT_EQ(volume->Renderer()->TargetAllocations(), allocations + 1);
+    EXPECT_EQ(volume->Renderer()->TargetWidth(), kSize / 2);
+}

@@ -1,0 +1,135 @@
+// Volume objects in the real view: drawn in their own pass over the scene, and a batch of
+// hostile volume records that loads without harm while the surface beside it still draws.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <fstream>
+
+#include "GLObjectVOLR.h"
+#include "ObjectFactory.h"
+#include "SampleScene.h"
+#include "ViewTestSupport.h"
+#include "VolumeSceneSupport.h"
+
+using namespace volumetest;
+
+namespace {
+
+class VolumeView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterVolumeObjects();
+        CChildView::SetSampleTried(true);
+    }
+    void TearDown() override { ObjectFactory::RegisterVolumeObject(nullptr, nullptr); }
+    QTemporaryDir m_folder;
+};
+
+}  // namespace
+
+TEST_F(VolumeView, VolumeIsDrawnOverTheSceneAndReloadsCleanly) {
+    const std::wstring path = Save(m_folder, SquareAndVolumeScene(), "volume.Orbiscope");
+    TestView view;
+    view.ResizeClient(120, 120);
+    view.OpenFile(path);
+    QImage image = view.Frame();
+    ASSERT_TRUE(view.HasVolume());
+    EXPECT_TRUE(Near(image.pixel(PixelX(0.15, 120), 60), 0, 255, 0))
+        << std::hex << image.pixel(PixelX(0.15, 120), 60);
+    EXPECT_TRUE(Near(image.pixel(PixelX(-0.15, 120), 60), 255, 0, 0, 60));
+    EXPECT_TRUE(Near(image.pixel(2, 2), 0, 0, 200, 0));
+    // A second file and the first again: the old volume objects go with the view's context
+    // current, the new ones draw.
+    SceneWriter other(2);
+    AddEnvironment(other);
+    AddSquare(other, 1, 0.15f, 0.0f, 0.05f);
+    view.OpenFile(Save(m_folder, other, "other.Orbiscope"));
+    image = view.Frame();
+    EXPECT_FALSE(view.HasVolume());
+    EXPECT_TRUE(Near(image.pixel(PixelX(0.15, 120), 60), 255, 0, 0, 60));
+    view.OpenFile(path);
+    image = view.Frame();
+    EXPECT_TRUE(Near(image.pixel(PixelX(0.15, 120), 60), 0, 255, 0));
+}
+
+// Well-framed records whose contents make no drawable volume: each loads, none draws, nothing
+// crashes, and the surface in the same file still draws.
+TEST_F(VolumeView, HostileVolumeRecordsLoadWhileTheSurfaceDraws) {
+    SceneWriter writer(2);
+    AddEnvironment(writer);
+    AddSquare(writer, 1, -0.15f, 0.0f, 0.05f);
+    std::vector<VolumeRecordFields> hostile;
+    auto add = [&](auto change) {
+        VolumeRecordFields fields = GreenBox(0.05, 0.25, 0.1);
+        change(fields);
+        hostile.push_back(fields);
+    };
+    add([](VolumeRecordFields& f) { f.counts = std::vector<int32_t>{4, 4, 5}; });  // more voxels than values
+    add([](VolumeRecordFields& f) { f.counts = std::vector<int32_t>{INT_MAX, INT_MAX, INT_MAX}; });
+    add([](VolumeRecordFields& f) { f.counts = std::vector<int32_t>{8, 536870915, 1}; });  // 2^32 + 24 voxels
+    add([](VolumeRecordFields& f) { f.counts = std::vector<int32_t>{-4, -4, 4}; });
+    add([](VolumeRecordFields& f) { f.counts.reset(); });
+    add([](VolumeRecordFields& f) { f.bounds.reset(); });
+    add([](VolumeRecordFields& f) { f.bounds = std::vector<double>{0.25, 0.05, -0.1, 0.1, -0.1, 0.1}; });
+    add([](VolumeRecordFields& f) { (*f.bounds)[0] = std::nan(""); });
+    add([](VolumeRecordFields& f) { (*f.bounds)[1] = INFINITY; });
+    add([](VolumeRecordFields& f) { f.mask = std::vector<int8_t>(3, 1); });
+    add([](VolumeRecordFields& f) { f.values = std::vector<float>(64, std::nanf("")); });
+    add([](VolumeRecordFields& f) {
+        f.opacityX = std::vector<double>{std::nan(""), INFINITY, -INFINITY, 0.5};
+        f.opacityY = std::vector<double>{1, std::nan(""), 1, 1};
+        f.valueRange = std::vector<double>{INFINITY, -INFINITY};
+    });
+    add([](VolumeRecordFields& f) {
+        f.colors = std::vector<int32_t>{};
+        f.colorRange = std::vector<double>{std::nan(""), 1e308};
+        f.outOfRangeMode = INT_MIN;
+        f.opacityStep = -INFINITY;
+    });
+    for (size_t i = 0; i < hostile.size(); ++i) {
+        hostile[i].Write(writer, Common(static_cast<int>(10 + i)));
+    }
+    TestView view;
+    view.ResizeClient(120, 120);
+    view.OpenFile(Save(m_folder, writer, "hostile.Orbiscope"));
+    const QImage image = view.Frame();
+    ASSERT_TRUE(view.FileRead());
+    EXPECT_TRUE(view.HasVolume());
+    EXPECT_TRUE(Near(image.pixel(PixelX(-0.15, 120), 60), 255, 0, 0, 60));
+    EXPECT_TRUE(Near(image.pixel(2, 2), 0, 0, 200, 0));
+    // The grids that cannot be drawn have no textures; a second frame draws the same.
+    EXPECT_EQ(view.Frame(), image);
+}
+
+// The embedded sample's flow-speed volume: one drawable volume in the side view, listed in the
+// object tree so that the tree's check marks can show and hide it.
+TEST_F(VolumeView, SampleSceneHasItsFlowSpeedVolume) {
+    const std::vector<uint8_t> bytes = sample::BuildSampleScene();
+    const std::string path = m_folder.filePath("sample.Orbiscope").toStdString();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    TestView view;
+    view.ResizeClient(300, 200);
+    view.OpenFile(QString::fromStdString(path).toStdWString());
+    view.Frame();
+    ASSERT_TRUE(view.HasVolume());
+    std::vector<const CGLObjectVOLR*> volumes;
+    for (CGLObject* object : view.GetObjects()) {
+        if (const auto* volume = dynamic_cast<const CGLObjectVOLR*>(object)) {
+            volumes.push_back(volume);
+        }
+    }
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_EQ(volumes[0]->id, sample::kVolumeId);
+    EXPECT_EQ(volumes[0]->fieldId, 3);
+    ASSERT_NE(volumes[0]->Renderer(), nullptr);
+    EXPECT_TRUE(volumes[0]->Renderer()->HasVolume());
+    const std::vector<TreeItem>& tree = view.Parser().Tree();
+    EXPECT_TRUE(std::any_of(tree.begin(), tree.end(),
+                            [](const TreeItem& item) { return item.data == sample::kVolumeId; }));
+}

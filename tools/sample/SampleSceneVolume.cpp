@@ -1,0 +1,66 @@
+// The sample's volume: the flow speed around the sphere on a coarse grid, shown in the side
+// view as a glow where the flow speeds up over the sphere's sides. Voxels inside the sphere
+// hold no data. Ray casting costs per covered pixel, so the volume stays out of the large
+// perspective field: frames stay quick on a software rasteriser.
+#include <cmath>
+
+#include "SampleScene.h"
+#include "SceneRecordsVOLR.h"
+
+namespace sample {
+
+namespace {
+
+// Speed of potential flow (unit speed along +x) past the unit sphere at p.
+double SpeedAround(double x, double y, double z) {
+    const double r2 = x * x + y * y + z * z;
+    const double r = std::sqrt(r2);
+    const double b = 3.0 * x / (2.0 * r2 * r2 * r);
+    const double u = 1.0 + 1.0 / (2.0 * r2 * r) - b * x;
+    return std::sqrt(u * u + b * y * (b * y) + b * z * (b * z));
+}
+
+}  // namespace
+
+void AddFlowSpeedVolume(scenewriter::SceneWriter& writer) {
+    constexpr int32_t nx = 40;
+    constexpr int32_t ny = 24;
+    constexpr int32_t nz = 30;
+    constexpr double box[6] = {-2.0, 2.0, -1.2, 1.8, -1.8, 1.8};
+    constexpr double kSpeedMax = 1.5;  // the grid's values are speeds over 0..kSpeedMax
+    auto at = [&](int32_t i, int32_t n, int axis) {
+        return box[2 * axis] + (box[2 * axis + 1] - box[2 * axis]) * i / (n - 1);
+    };
+    scenewriter::VolumeRecordFields volume;
+    volume.counts = std::vector<int32_t>{nx, ny, nz};
+    std::vector<float> values;
+    std::vector<int8_t> mask;
+    for (int32_t k = 0; k < nz; ++k) {
+        for (int32_t j = 0; j < ny; ++j) {
+            for (int32_t i = 0; i < nx; ++i) {
+                const double x = at(i, nx, 0);
+                const double y = at(j, ny, 1);
+                const double z = at(k, nz, 2);
+                const bool inFlow = x * x + y * y + z * z > 1.0;
+                values.push_back(inFlow ? static_cast<float>(SpeedAround(x, y, z) / kSpeedMax) : 0.0f);
+                mask.push_back(inFlow ? 1 : 0);
+            }
+        }
+    }
+    volume.values = std::move(values);
+    volume.mask = std::move(mask);
+    volume.bounds = std::vector<double>(std::begin(box), std::end(box));
+    volume.valueRange = std::vector<double>{0.0, kSpeedMax};
+    // Colours over the speeds where the flow is faster than far away; slower flow is clear.
+    volume.colorRange = std::vector<double>{1.1, 1.5};
+    volume.outOfRangeMode = 2;
+    volume.opacityX = std::vector<double>{0.0, 0.2, 1.0};
+    volume.opacityY = std::vector<double>{0.0, 0.1, 0.5};
+    volume.opacityStep = 0.1;
+    scenewriter::CommonFields common;
+    common.id = kVolumeId;
+    common.fieldId = 3;
+    volume.Write(writer, common);
+}
+
+}  // namespace sample

@@ -1,0 +1,130 @@
+#include "VolumeShaders.h"
+
+namespace volume_shaders {
+
+const char* const EntryExitVertexShader = R"(#version 400
+in vec3 VertexPosition;
+in vec3 VertexColor;
+out vec3 Color;
+uniform mat4 ModelViewProjectionMatrix;
+void main() {
+    Color = VertexPosition;
+    gl_Position = ModelViewProjectionMatrix * vec4(VertexPosition, 1.0);
+}
+)";
+
+const char* const EntryExitFragmentShader = R"(#version 400
+in vec3 Color;
+out vec4 FragColor;
+void main() {
+    FragColor = vec4(Color, 1.0);
+}
+)";
+
+const char* const RayCastVertexShader = R"(#version 400
+in vec3 VertexPosition;
+uniform mat4 ModelViewProjectionMatrix;
+void main() {
+    gl_Position = ModelViewProjectionMatrix * vec4(VertexPosition, 1.0);
+}
+)";
+
+// "step" hides the built-in function of that name; the shader never calls it.
+const char* const RayCastFragmentShader = R"(#version 400
+uniform float bounds[6];
+uniform sampler2D front_points;
+uniform sampler2D back_points;
+uniform sampler2D color_texture;
+uniform sampler2D depth_texture;
+uniform sampler3D volume_texture;
+uniform sampler3D volume_mask_texture;
+uniform vec3 volume_texture_size;
+uniform sampler1D transfer_function_texture;
+uniform mat4 ModelViewProjectionMatrix2;
+uniform float step;
+uniform float colorbar_range_min;
+uniform float colorbar_range_max;
+uniform float value_range_min;
+uniform float value_range_max;
+uniform int ov_mode;
+uniform int view_width;
+uniform int view_height;
+out vec4 FragColor;
+
+float ComputeDepthValue(vec3 point) {
+    vec4 p = ModelViewProjectionMatrix2 * vec4(point, 1.0);
+    return (p.z / p.w + 1.0) * 0.5;
+}
+
+// Uvw 0 and 1 fall on the centres of the outermost voxels. The mask is filtered linearly, so
+// a sample is valid only when every voxel that contributes to it is.
+bool getVoxelValue(vec3 point, out float value) {
+    vec3 bmin = vec3(bounds[0], bounds[2], bounds[4]);
+    vec3 bmax = vec3(bounds[1], bounds[3], bounds[5]);
+    vec3 uvw = (point - bmin) / (bmax - bmin);
+    vec3 size = volume_texture_size;
+    vec3 index = ((size - 1.0) * uvw + 0.5) / size;
+    value = texture(volume_texture, index).r;
+    return texture(volume_mask_texture, index).r == 1.0;
+}
+
+float opacityMap(float v) {
+    return texture(transfer_function_texture, v).a;
+}
+
+vec3 colorMap(float v) {
+    return texture(transfer_function_texture, v).rgb;
+}
+
+void main() {
+    vec2 uv = vec2(gl_FragCoord.x / float(view_width), gl_FragCoord.y / float(view_height));
+    float depth0 = texture(depth_texture, uv).x;
+    vec3 color0 = texture(color_texture, uv).rgb;
+    vec3 start = texture(front_points, uv).xyz;
+    vec3 end = texture(back_points, uv).xyz;
+    if (start == end) {
+        FragColor = vec4(color0, 1.0);
+        gl_FragDepth = depth0;
+        return;
+    }
+    vec3 direction = normalize(end - start);
+    float increment = length(end - start) / 100.0;
+    vec3 accumulated = vec3(0.0);
+    float alpha = 0.0;
+    float valueRange = value_range_max - value_range_min;
+    float colorbarWidth = colorbar_range_max - colorbar_range_min;
+    float scale = colorbarWidth != 0.0 ? 1.0 / colorbarWidth : 0.0;
+    float depth = ComputeDepthValue(start);
+    float t = 0.0;
+    for (int i = 0; i < 100; ++i) {
+        vec3 p = start + direction * t;
+        float value;
+        if (getVoxelValue(p, value)) {
+            float real = value * valueRange + value_range_min;
+            float c = (real - colorbar_range_min) * scale;
+            bool outside = c < 0.0 || c > 1.0;
+            float opacity = (ov_mode == 2 && outside) ? 0.0 : opacityMap(c);
+            opacity = opacity * step;
+            if (opacity > 0.0) {
+                vec3 color = (ov_mode == 0 && outside) ? vec3(0.7647058) : colorMap(c);
+                float a = (1.0 - alpha) * opacity;
+                accumulated += a * color;
+                alpha += a;
+                if (alpha > 0.99) {
+                    break;
+                }
+            }
+        }
+        depth = ComputeDepthValue(p);
+        if (depth > depth0) {
+            break;
+        }
+        t += increment;
+    }
+    accumulated += (1.0 - alpha) * color0;
+    FragColor = vec4(accumulated, 1.0);
+    gl_FragDepth = depth;
+}
+)";
+
+}  // namespace volume_shaders
