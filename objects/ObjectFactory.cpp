@@ -6,6 +6,7 @@
 #include "GLObjectENV.h"
 #include "GLObjectFLD.h"
 #include "GLObjectLIGH.h"
+#include "GLObjectLOGO.h"
 #include "GLObjectPOL2.h"
 #include "GLObjectPOLY.h"
 #include "GLObjectSKY.h"
@@ -49,7 +50,6 @@ constexpr wchar_t kPtc3Tag[] = L"PTC3";
 constexpr wchar_t kStrTag[] = L"STR ";
 constexpr wchar_t kGldcTag[] = L"GLDC";
 constexpr wchar_t kFanTag[] = L"FAN ";
-constexpr wchar_t kLogoTag[] = L"LOGO";
 
 template <const wchar_t* Tag>
 std::unique_ptr<CGLObject> MakeStandIn(IChildView* owner) {
@@ -79,7 +79,7 @@ const std::vector<ObjectFactory::Entry>& ObjectFactory::Table() {
         {"SKY ", &Make<CGLObjectSKY>},
         {"FAN ", &MakeStandIn<kFanTag>},
         {"TEX ", &Make<CGLObjectTEX>},
-        {"LOGO", &MakeStandIn<kLogoTag>},
+        {"LOGO", &Make<CGLObjectLOGO>},
         {"VOLR", &MakeVolume},
     };
     return table;
