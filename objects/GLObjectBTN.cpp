@@ -50,6 +50,7 @@ void CGLObjectBTN::ReadData(int64& offset, const FileImage& file, int /*length*/
         // here, so a picture that does not fit is simply not taken.
         const int64 available = file.size > offset ? file.size - offset : 0;
         ConvertPicture(file.data + std::min(offset, file.size), available);
+        offset = std::max(offset, file.size);  // the image ends at the payload's end
         return;
     }
     offset -= 4;
