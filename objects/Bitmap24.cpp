@@ -137,7 +137,8 @@ void Bitmap24::Resample(int w2, int h2) {
                                           resampled[static_cast<size_t>(at - stride2)] +
                                           resampled[static_cast<size_t>(at + stride2)] - 4 * centre;
                     const int d = std::clamp(static_cast<int>(std::trunc(0.05 * laplacian)), -128, 127);
-                    target[static_cast<size_t>(at)] = static_cast<unsigned char>(std::clamp(centre - d, 0, 255));
+                    target[static_cast<size_t>(at)] =
+                        static_cast<unsigned char>(std::clamp(centre - d, 0, 255));
                 }
             }
         }

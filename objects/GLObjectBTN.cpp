@@ -105,6 +105,9 @@ int CGLObjectBTN::OnLButtonUp(POINT) {
         return 0;
     }
     pressed = 0;
+    if (!enabled) {
+        return 0;  // disabled between press and release: the press is dropped
+    }
     state = state ? 0 : 1;
     if (owner) {
         owner->SyncButtonsToTree();
@@ -114,11 +117,13 @@ int CGLObjectBTN::OnLButtonUp(POINT) {
 
 void CGLObjectBTN::SetEnabled(bool on) {
     enabled = on;
-    if (!on) {
-        pressed = 0;
-    }
     if (window) {
         window->Enable(on);
+        // A disabled button is not drawn: its window goes too (the next enabled draw shows
+        // it again where the bar is shown).
+        if (!on && window->IsShown()) {
+            window->Show(false);
+        }
     }
 }
 

@@ -25,14 +25,15 @@ public:
     // A press inside the picture marks the button pressed and returns 1. A disabled or hidden
     // button (not drawn: disabled, invisible, or the bar slid away) takes no press.
     int OnLButtonDown(POINT point) override;
-    // Toggles a pressed button wherever the release is, and syncs its group; returns 1.
+    // Toggles a pressed button wherever the release is, and syncs its group; returns 1. A
+    // button disabled since its press only drops the press.
     int OnLButtonUp(POINT point) override;
     // Deletes the texture (a new context gets a new one at the next draw).
     void ReleaseGL() override { DeleteTexture(); }
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
 
     // Shown only while enabled; the view sets it from its button layout. Also enables or
-    // disables the window, and drops a press that was in progress.
+    // disables the window, and hides it when disabling.
     void SetEnabled(bool on);
 
     // The texture image: the picture resampled to the next powers of two, RGBA with an alpha

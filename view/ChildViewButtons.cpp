@@ -32,7 +32,8 @@ void CChildView::LayoutButtons() {
             }
         }
     }
-    std::stable_sort(row.begin(), row.end(), [](const CGLObjectBTN* a, const CGLObjectBTN* b) { return a->id < b->id; });
+    std::stable_sort(row.begin(), row.end(),
+                     [](const CGLObjectBTN* a, const CGLObjectBTN* b) { return a->id < b->id; });
     // Each button steps by its own width: with equal widths they sit side by side.
     for (size_t k = 0; k < row.size(); ++k) {
         row[k]->x = static_cast<int>(k) * row[k]->width;

@@ -23,7 +23,8 @@ public:
         }
         const double ratio = m_window->devicePixelRatioF();
         const QRect g = m_window->geometry();
-        return RECT{static_cast<int>(std::lround(g.left() * ratio)), static_cast<int>(std::lround(g.top() * ratio)),
+        return RECT{static_cast<int>(std::lround(g.left() * ratio)),
+                    static_cast<int>(std::lround(g.top() * ratio)),
                     static_cast<int>(std::lround((g.left() + g.width()) * ratio)),
                     static_cast<int>(std::lround((g.top() + g.height()) * ratio))};
     }
@@ -32,12 +33,14 @@ public:
             return;
         }
         const double ratio = m_window->devicePixelRatioF();
-        m_window->setGeometry(static_cast<int>(std::lround(r.left / ratio)), static_cast<int>(std::lround(r.top / ratio)),
+        m_window->setGeometry(static_cast<int>(std::lround(r.left / ratio)),
+                              static_cast<int>(std::lround(r.top / ratio)),
                               static_cast<int>(std::lround((r.right - r.left) / ratio)),
                               static_cast<int>(std::lround((r.bottom - r.top) / ratio)));
         m_window->update();
     }
-    bool IsShown() const override { return m_window && m_window->isVisible(); }
+    // Whether the window is meant to be shown (a hidden parent hides it on screen anyway).
+    bool IsShown() const override { return m_window && !m_window->isHidden(); }
     void Show(bool show) override {
         if (m_window) {
             m_window->setVisible(show);
@@ -118,7 +121,8 @@ void CWndBtn::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     // The window is the picture's size in device pixels, so nothing is stretched.
-    painter.drawImage(QRectF(0, 0, width / devicePixelRatioF(), height / devicePixelRatioF()), CurrentPicture());
+    painter.drawImage(QRectF(0, 0, width / devicePixelRatioF(), height / devicePixelRatioF()),
+                      CurrentPicture());
 }
 
 POINT CWndBtn::InView(const QMouseEvent* event) const {

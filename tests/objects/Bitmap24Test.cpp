@@ -59,8 +59,10 @@ TEST(Bitmap24, UnusableSourcesGiveNoImage) {
         int h;
         int64_t bytes;
     } cases[] = {
-        {"zero width", 0, 4, 64},        {"negative height", 4, -1, 64},
-        {"one byte short", 4, 4, 63},    {"overflowing size", 0x7fffffff, 0x7fffffff, 64},
+        {"zero width", 0, 4, 64},
+        {"negative height", 4, -1, 64},
+        {"one byte short", 4, 4, 63},
+        {"overflowing size", 0x7fffffff, 0x7fffffff, 64},
         {"larger than memory allows", 1 << 20, 1 << 12, 64},
     };
     for (const auto& c : cases) {
@@ -90,7 +92,7 @@ TEST(Bitmap24, ZeroSizeResampleGivesAnEmptyImage) {
 TEST(Bitmap24, UniformPictureStaysUniform) {
     const struct {
         int w, h, w2, h2;
-    } sizes[] = {{79, 56, 128, 64}, {5, 7, 8, 8}, {3, 3, 3, 3}, {10, 10, 4, 4}, {1, 1, 1, 1},
+    } sizes[] = {{79, 56, 128, 64}, {5, 7, 8, 8},     {3, 3, 3, 3},     {10, 10, 4, 4}, {1, 1, 1, 1},
                  {2, 5, 2, 8},      {33, 17, 64, 32}, {100, 3, 128, 4}, {7, 7, 64, 64}};
     for (const auto& s : sizes) {
         for (int value : {1, 77, 128, 200, 254, 255}) {

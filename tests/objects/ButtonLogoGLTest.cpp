@@ -52,8 +52,9 @@ protected:
     // A 16 x 8 button: the upper four rows white, the lower four red.
     std::unique_ptr<CGLObjectBTN> Button() {
         SceneWriter writer(2);
-        ButtonRecord::Picture(16, 8, [](int, int y) { return y < 4 ? 0xFFFFFFu : 0x0000FFu; })
-            .Write(writer, CommonFields());
+        ButtonRecord::Picture(16, 8, [](int, int y) {
+            return y < 4 ? 0xFFFFFFu : 0x0000FFu;
+        }).Write(writer, CommonFields());
         auto button = std::make_unique<CGLObjectBTN>(&view);
         WrittenScene(writer).ReadFirst(*button, "BTN ");
         return button;
@@ -80,7 +81,8 @@ TEST_F(ButtonLogoGL, QuadShowsThePictureUprightWithItsStates) {
         {"on", 1, false, 0, false, 0, qRgb(255, 255, 255), qRgb(96, 0, 0), qRgb(255, 255, 255)},
         {"pressed: 2 pixels right and down", 1, true, 0, false, 0, qRgb(255, 255, 255), qRgb(96, 0, 0),
          qRgb(0, 0, 0)},
-        {"off: tinted and faint", 0, false, 0, false, 0, qRgb(102, 71, 51), qRgb(38, 0, 0), qRgb(102, 71, 51)},
+        {"off: tinted and faint", 0, false, 0, false, 0, qRgb(102, 71, 51), qRgb(38, 0, 0),
+         qRgb(102, 71, 51)},
         {"hover: lighter", 1, false, 0, true, 0, qRgb(255, 255, 255), qRgb(143, 76, 76), qRgb(255, 255, 255)},
         {"bar slid away", 1, false, -128, false, 0, qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0)},
         // On white: white texels are clear, red ones cover 1 - sqrt(1/7).
@@ -103,7 +105,8 @@ TEST_F(ButtonLogoGL, QuadShowsThePictureUprightWithItsStates) {
         const int shift = c.pressed ? 2 : 0;
         EXPECT_TRUE(Near(image.pixel(24 + shift, 1 + shift), qRed(c.top), qGreen(c.top), qBlue(c.top)))
             << Hex(image.pixel(24 + shift, 1 + shift));
-        EXPECT_TRUE(Near(image.pixel(24 + shift, 6 + shift), qRed(c.bottom), qGreen(c.bottom), qBlue(c.bottom)))
+        EXPECT_TRUE(
+            Near(image.pixel(24 + shift, 6 + shift), qRed(c.bottom), qGreen(c.bottom), qBlue(c.bottom)))
             << Hex(image.pixel(24 + shift, 6 + shift));
         EXPECT_TRUE(Near(image.pixel(20, 0), qRed(c.corner), qGreen(c.corner), qBlue(c.corner)))
             << Hex(image.pixel(20, 0));
@@ -153,12 +156,14 @@ TEST_F(ButtonLogoGL, LogoFillsTheTopRightCornerOnDarkAndBrightBackgrounds) {
                 EXPECT_TRUE(Near(got, level, level, level, 1)) << px << "," << py << " " << Hex(got);
             } else {
                 // The inverted colour added to black.
-                EXPECT_TRUE(Near(got, 255 - c.r, 255 - c.g, 255 - c.b, 1)) << px << "," << py << " " << Hex(got);
+                EXPECT_TRUE(Near(got, 255 - c.r, 255 - c.g, 255 - c.b, 1))
+                    << px << "," << py << " " << Hex(got);
             }
         }
         // Only the corner block is touched.
         const QRgb clear = bright ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{67, 10}, {100, 60}, {10, 10}, {127, 99}}) {
+        for (const auto& [x, y] :
+             std::vector<std::pair<int, int>>{{67, 10}, {100, 60}, {10, 10}, {127, 99}}) {
             EXPECT_EQ(image.pixel(x, y) & 0xFFFFFF, clear & 0xFFFFFF) << x << "," << y;
         }
     }
@@ -168,7 +173,7 @@ TEST_F(ButtonLogoGL, LogoFillsTheTopRightCornerOnDarkAndBrightBackgrounds) {
 
 TEST_F(ButtonLogoGL, LogoNeedsAViewportOfTwoPixelsEachWay) {
     for (const ViewportRecord& vp : {ViewportRecord{0, 0, 1, 64}, ViewportRecord{0, 0, 64, 1},
-                                      ViewportRecord{10, 10, 10, 10}, ViewportRecord{0, 0, -5, 64}}) {
+                                     ViewportRecord{10, 10, 10, 10}, ViewportRecord{0, 0, -5, 64}}) {
         view.viewport = vp;
         Clear(0.0f);
         CGLObjectLOGO logoObject(&view);

@@ -190,8 +190,8 @@ TEST(ButtonObject, PressInsideThenReleaseAnywhereToggles) {
         int taken;
     };
     const Case presses[] = {
-        {"top-left corner", {100, 0}, 1},  {"last pixel", {139, 29}, 1}, {"right of it", {140, 10}, 0},
-        {"below it", {110, 30}, 0},        {"left of it", {99, 10}, 0},  {"above the view", {110, -1}, 0},
+        {"top-left corner", {100, 0}, 1}, {"last pixel", {139, 29}, 1}, {"right of it", {140, 10}, 0},
+        {"below it", {110, 30}, 0},       {"left of it", {99, 10}, 0},  {"above the view", {110, -1}, 0},
     };
     for (const Case& c : presses) {
         SCOPED_TRACE(c.what);
@@ -238,7 +238,7 @@ TEST(ButtonObject, ButtonThatIsNotDrawnTakesNoPress) {
         EXPECT_EQ(button.state, 1);
         EXPECT_EQ(view.syncButtonsToTreeCalls, 0);
     }
-    // Disabling a pressed button drops the press: its release toggles nothing.
+    // A button disabled between press and release: the release toggles nothing.
     FakeChildView view;
     view.header.version = 2;
     SceneWriter writer(2);
@@ -248,7 +248,9 @@ TEST(ButtonObject, ButtonThatIsNotDrawnTakesNoPress) {
     ASSERT_EQ(button.OnLButtonDown(POINT{3, 3}), 1);
     button.SetEnabled(false);
     EXPECT_EQ(button.OnLButtonUp(POINT{3, 3}), 0);
+    EXPECT_EQ(button.pressed, 0);
     EXPECT_EQ(button.state, 1);
+    EXPECT_EQ(view.syncButtonsToTreeCalls, 0);
 }
 
 TEST(ButtonObject, TextureImageIsPowerOfTwoWithAlphaFromBrightness) {
@@ -358,14 +360,20 @@ TEST_F(ButtonWindows, WindowFollowsPositionPressAndBarOffset) {
     EXPECT_TRUE(state.shown);
     EXPECT_EQ(created, 1);
 
-    // A disabled button disables its window and no longer moves, shows or hides it.
+    // A disabled button disables and hides its window, and its draws no longer move or show
+    // it; enabled again, the next draw brings it back.
     button.SetEnabled(false);
     EXPECT_FALSE(state.enabled);
-    view.buttonBarOffset = -128;
+    EXPECT_FALSE(state.shown);
     button.x = 0;
     button.Draw(POINT{}, &view.viewport, 1);
-    EXPECT_TRUE(state.shown);
+    EXPECT_FALSE(state.shown);
     EXPECT_EQ(state.rect.left, 80);
+    button.SetEnabled(true);
+    button.Draw(POINT{}, &view.viewport, 1);
+    EXPECT_TRUE(state.enabled);
+    EXPECT_TRUE(state.shown);
+    EXPECT_EQ(state.rect.left, 0);
 }
 
 TEST_F(ButtonWindows, ButtonWithoutPictureMakesNoWindow) {

@@ -86,7 +86,7 @@ TEST(LogoObject, PlanesForDarkAndBrightBackgrounds) {
     const std::vector<logo::Rgb> pixels = {{255, 255, 255}, {0, 0, 0}, {90, 150, 30}, {128, 128, 128}};
     const std::vector<unsigned char> file = Bmp(2, 2, pixels);
     struct Case {
-        int pixel;  // index into pixels
+        int pixel;     // index into pixels
         size_t plane;  // the same pixel in the planes (rows bottom first)
     };
     const Case where[] = {{0, 2}, {1, 3}, {2, 0}, {3, 1}};

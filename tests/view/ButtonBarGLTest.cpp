@@ -66,8 +66,9 @@ SceneWriter GroupScene(int version) {
     const int d = square.AddVertex(-h, h, 0, 0, 0, 1);
     square.AddPolygon({a, b, c, d});
     writer.Object("POLY", Common(kGroup, 1), square.Tagged(), square.Legacy());
-    ButtonRecord::Picture(32, 24, [](int x, int y) { return Word(y < 12 ? (x < 16 ? kUpperLeft : kUpperRight) : kLower); })
-        .Write(writer, Common(kGroup, -1));
+    ButtonRecord::Picture(32, 24, [](int x, int y) {
+        return Word(y < 12 ? (x < 16 ? kUpperLeft : kUpperRight) : kLower);
+    }).Write(writer, Common(kGroup, -1));
     if (version >= 2) {
         writer.Tree({TreeNode{u"square", kGroup, 1, -1, 0, {}}});
     }
@@ -79,8 +80,10 @@ bool Reddish(QRgb p) {
 }
 
 void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(at), QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(at), QPointF(at), QPointF(target->mapToGlobal(at)), button, held,
+                      Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -229,14 +232,18 @@ TEST_F(ButtonBar, DisabledButtonsIgnoreClicksUntilTheButtonCommand) {
     view.SetButtonStates({kGroup});
     EXPECT_EQ(button->state, 1);
 
-    // Hidden again: the window is disabled; a click on it reaches the view, where the
-    // disabled button takes no press.
+    // Hidden again: the window is disabled and hidden; a click where it was reaches the
+    // view, where the disabled button takes no press.
     view.ShowButtons(false);
     EXPECT_EQ(view.ButtonLayoutMode(), 1);
     EXPECT_FALSE(window->isEnabled());
-    Click(window, QPoint(3, 3));
+    EXPECT_TRUE(window->isHidden());
+    view.Frame();
+    EXPECT_TRUE(window->isHidden());
+    Click(&view, QPoint(3, 3));
     EXPECT_EQ(button->state, 1);
     EXPECT_EQ(button->pressed, 0);
+    EXPECT_EQ(frame.checked, std::vector<int>{});
     view.ShowButtons(false);  // already hidden: nothing changes
     EXPECT_EQ(view.ButtonLayoutMode(), 1);
 }
@@ -260,14 +267,10 @@ TEST_F(ButtonBar, BarSlidesAwayOneSecondAfterThePointerLeavesAndReturnsAtOnce) {
         int offset;
     };
     const Step steps[] = {
-        {"in the band", {10, 127}, 5000, 0},
-        {"left the band", {10, 128}, 0, 0},
-        {"one second later", {10, 128}, 1000, 0},
-        {"a millisecond more", {10, 128}, 1, -128},
-        {"back in the band", {10, 10}, 0, 0},
-        {"above the window without a tree", {10, -20}, 3000, 0},
-        {"away again", {150, 140}, 999, 0},
-        {"and gone", {150, 140}, 2, -128},
+        {"in the band", {10, 127}, 5000, 0},      {"left the band", {10, 128}, 0, 0},
+        {"one second later", {10, 128}, 1000, 0}, {"a millisecond more", {10, 128}, 1, -128},
+        {"back in the band", {10, 10}, 0, 0},     {"above the window without a tree", {10, -20}, 3000, 0},
+        {"away again", {150, 140}, 999, 0},       {"and gone", {150, 140}, 2, -128},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);

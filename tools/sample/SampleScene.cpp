@@ -259,6 +259,7 @@ std::vector<uint8_t> BuildSampleScene() {
     AddLights(writer);
     AddFields(writer);
     AddSurfaces(writer);
+    AddButtons(writer);
     AddTree(writer);
     return writer.Bytes();
 }

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace scenewriter {
+class SceneWriter;
+}
+
 namespace sample {
 
 // Ids of the objects, as the tree's nodes name them. Field f (1, 2, 3) shows the sphere as
@@ -36,5 +40,8 @@ uint32_t BandColor(int band);
 // Pressure coefficient on a sphere in potential flow along +x: 1 at the stagnation points,
 // -1.25 at the equator. x is the surface point's coordinate along the flow, radius 1.
 double SpherePressureCoefficient(double x);
+
+// The toggle buttons: one per sphere and per wall of every field (SampleSceneButtons.cpp).
+void AddButtons(scenewriter::SceneWriter& writer);
 
 }  // namespace sample
