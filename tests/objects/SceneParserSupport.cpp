@@ -112,8 +112,9 @@ void AddObject(SceneWriter& writer, const char* recordTag, const CommonFields& c
         return;
     }
     if (tag == "BTN ") {
-        scenewriter::ButtonRecord::Picture(5, 3, [](int x, int y) { return 0x102030u * (x + y); })
-            .Write(writer, common);
+        scenewriter::ButtonRecord::Picture(5, 3, [](int x, int y) {
+            return 0x102030u * (x + y);
+        }).Write(writer, common);
         return;
     }
     if (tag == "LOGO") {
@@ -246,8 +247,9 @@ void AddButtonAndLogoSeeds(std::vector<Seed>& seeds) {
         AddObject(valid, "LOGO", WithId(9));
         int id = 1;
         for (const auto& [w, h] : std::vector<std::pair<int, int>>{{79, 56}, {1, 1}, {6, 2}}) {
-            ButtonRecord::Picture(w, h, [](int x, int y) { return 0x0105FFu * static_cast<uint32_t>(x ^ y); })
-                .Write(valid, WithId(id++));
+            ButtonRecord::Picture(w, h, [](int x, int y) {
+                return 0x0105FFu * static_cast<uint32_t>(x ^ y);
+            }).Write(valid, WithId(id++));
         }
         valid.Tree({TreeNode{u"group", 1, 1, -1, 0, {}}});
         seeds.emplace_back("valid-buttons-logo-v" + v, valid.Bytes());
@@ -258,15 +260,17 @@ void AddButtonAndLogoSeeds(std::vector<Seed>& seeds) {
             int32_t height;
             size_t dropBytes;
         };
-        for (const Spoil& spoil : {Spoil{"rows-short", 6, 2, 1}, Spoil{"size-overflow", 0x7fffffff, 0x7fffffff, 0},
-                                   Spoil{"negative-size", -6, 2, 0}}) {
+        for (const Spoil& spoil :
+             {Spoil{"rows-short", 6, 2, 1}, Spoil{"size-overflow", 0x7fffffff, 0x7fffffff, 0},
+              Spoil{"negative-size", -6, 2, 0}}) {
             ButtonRecord record = ButtonRecord::Picture(6, 2, [](int, int) { return 0xFFFFFFu; });
             record.width = spoil.width;
             record.height = spoil.height;
             record.rows.resize(record.rows.size() - spoil.dropBytes);
             SceneWriter writer(version);
             record.Write(writer, WithId(1));
-            seeds.emplace_back(std::string("valid-button-unusable-picture-") + spoil.name + "-v" + v, writer.Bytes());
+            seeds.emplace_back(std::string("valid-button-unusable-picture-") + spoil.name + "-v" + v,
+                               writer.Bytes());
         }
     }
 }
