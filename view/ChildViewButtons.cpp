@@ -46,7 +46,12 @@ void CChildView::SetButtonStates(const std::vector<int>& ids) {
     for (CGLObject* object : SceneObjects()) {
         if (object && object->tag == L"BTN ") {
             if (auto* button = dynamic_cast<CGLObjectBTN*>(object)) {
-                button->state = std::binary_search(sorted.begin(), sorted.end(), button->id) ? 1 : 0;
+                const int state = std::binary_search(sorted.begin(), sorted.end(), button->id) ? 1 : 0;
+                if (state != button->state && button->Window()) {
+                    button->state = state;
+                    button->Window()->Redraw();  // normal or dimmed picture
+                }
+                button->state = state;
             }
         }
     }
