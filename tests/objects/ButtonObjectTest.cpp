@@ -160,6 +160,10 @@ TEST(ButtonObject, UnusablePicturesLeaveNoPicture) {
             int W2 = -1, H2 = -1;
             EXPECT_TRUE(button.MakeTextureImage(W2, H2).empty());
             EXPECT_EQ(W2, 0);
+            // Drawn in OpenGL mode: nothing is made (no texture, no switch to windows).
+            button.Draw(POINT{}, &view.viewport, 1);
+            EXPECT_EQ(button.textureName, CGLObjectBTN::kNoTexture);
+            EXPECT_EQ(view.buttonMode, 0);
         }
     }
 }

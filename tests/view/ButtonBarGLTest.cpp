@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <array>
 
 #include "AppState.h"
+#include "FakeChildView.h"
 #include "GLObjectBTN.h"
 #include "GLObjectFLD.h"
 #include "SceneRecordsBTN.h"
@@ -320,5 +322,32 @@ TEST_F(ButtonBar, RowIsOrderedByIdAndEachButtonStepsByItsOwnWidth) {
         view.ShowButtons(c.show);
         EXPECT_EQ(view.ButtonLayoutMode(), c.after) << c.mode << " " << c.show;
         EXPECT_EQ(buttons[0]->enabled, c.after != 1);
+    }
+}
+
+TEST(ButtonWindowPictures, NormalAndDimmedBytesForDarkAndBrightBackgrounds) {
+    struct Case {
+        int bright;
+        std::array<unsigned char, 4> dimmed;
+    };
+    // The picture pixel (R, G, B) = (90, 150, 255) is B, G, R, 0 = (255, 150, 90, 0) in the
+    // window; dimmed it is each byte / 3, or 255 - (255 - byte) / 3 on a bright background.
+    for (const Case& c : {Case{0, {85, 50, 30, 0}}, Case{1, {255, 220, 200, 0}}}) {
+        FakeChildView owner;
+        owner.brightBackground = c.bright;
+        CGLObjectBTN button(&owner);
+        button.width = 1;
+        button.height = 1;
+        button.image = {90, 150, 255, 7};
+        QWidget parent;
+        CWndBtn window(&parent);
+        ASSERT_TRUE(window.Create(&button, &owner, 1003));
+        EXPECT_EQ(window.normalBits, (std::vector<unsigned char>{255, 150, 90, 0}));
+        EXPECT_EQ(window.dimmedBits, (std::vector<unsigned char>(c.dimmed.begin(), c.dimmed.end())));
+        EXPECT_TRUE(window.isHidden());  // the button shows it
+        EXPECT_EQ(window.CurrentPicture().pixel(0, 0) & 0xFFFFFF, qRgb(90, 150, 255) & 0xFFFFFF);
+        button.state = 0;
+        EXPECT_EQ(window.CurrentPicture().pixel(0, 0) & 0xFFFFFF,
+                  qRgb(c.dimmed[2], c.dimmed[1], c.dimmed[0]) & 0xFFFFFF);
     }
 }
