@@ -11,6 +11,7 @@
 #include "GLObjectLIN2.h"
 #include "GLObjectLINE.h"
 #include "GLObjectPNT.h"
+#include "GLObjectLOGO.h"
 #include "GLObjectPOL2.h"
 #include "GLObjectPOLY.h"
 #include "GLObjectPTC2.h"
@@ -50,7 +51,6 @@ std::unique_ptr<CGLObject> MakeVolume(IChildView* owner) {
 // Object tags of the kinds that still make a stand-in. The object tag of "PNT " has no
 // trailing blank.
 constexpr wchar_t kFanTag[] = L"FAN ";
-constexpr wchar_t kLogoTag[] = L"LOGO";
 
 template <const wchar_t* Tag>
 std::unique_ptr<CGLObject> MakeStandIn(IChildView* owner) {
@@ -80,7 +80,7 @@ const std::vector<ObjectFactory::Entry>& ObjectFactory::Table() {
         {"SKY ", &Make<CGLObjectSKY>},
         {"FAN ", &Make<CGLObjectFAN>},
         {"TEX ", &Make<CGLObjectTEX>},
-        {"LOGO", &MakeStandIn<kLogoTag>},
+        {"LOGO", &Make<CGLObjectLOGO>},
         {"VOLR", &MakeVolume},
     };
     return table;

@@ -25,6 +25,7 @@
 #include "SceneTypes.h"
 #include "Stopwatch.h"
 
+class CGLObjectBTN;
 class CGLObjectENV;
 class CGLObjectFLD;
 class CGLObjectLIGH;
@@ -111,10 +112,7 @@ public:
     // others hidden; logos and buttons keep theirs.
     void SetVisibleObjects(const std::vector<int>& ids) override;
 
-    // ---- Calls of the object tree pane
-    // Button states from the tree's check boxes: a button is on exactly when its id is in ids.
-    // Only the on/off state changes; what the buttons show follows at the next frame.
-    void SetButtonStates(const std::vector<int>& ids);
+    // ---- Calls of the object tree pane (also SetButtonStates of the button bar)
     // Ends the pause of every object's animation that holding Ctrl started; nothing when no
     // pause is on. The tree calls it at every key release it receives.
     void ResumeAnimations();
@@ -294,6 +292,18 @@ public:
     void OnKeyDown(int key);
     void OnKeyUp(int key);
 
+    // ---- Button bar (ChildViewButtons.cpp)
+    // The frame's Button command: shows the buttons of a scene with a tree (layout mode 1 to
+    // 2) or hides them again (2 to 1); a scene without a tree (mode 0) is left alone.
+    void ShowButtons(bool show);
+    // From the tree pane's check marks: a button is on when its id is among ids.
+    void SetButtonStates(const std::vector<int>& ids);
+    // Mouse input of the button windows; point in client pixels (device pixels).
+    void OnButtonWndLButtonDown(POINT point);
+    void OnButtonWndMouseMove(POINT point);
+    void OnButtonWndLButtonUp(POINT point);
+    int ButtonBarOffset() const { return m_nButtonBarOffset; }
+
 signals:
     // A scene was parsed for the first time (the frame refreshes its panes).
     void sceneLoaded();
@@ -426,6 +436,10 @@ private:
     VGLib::Timer::Timer m_timerZ;
     VGLib::Timer::Timer m_timerA;
     VGLib::Timer::Timer m_timerI;
+
+    // ---- Button bar
+    void InitButtonBar();
+    std::vector<CGLObjectBTN*> m_buttonRow;  // the buttons in bar order, laid out every frame
 
     QTimer* m_idleTimer = nullptr;
     QTimer* m_cycleTimer = nullptr;

@@ -345,10 +345,6 @@ void CChildView::SetButtonLayoutMode(int mode) {
     }
 }
 
-void CChildView::LayoutButtons() {
-    // The row of scene buttons is placed by the button bar before every frame.
-}
-
 bool CChildView::ExtractResourceToFile(const QString& path, const QString& resource) {
     QFile in(resource);
     if (!in.open(QIODevice::ReadOnly)) {

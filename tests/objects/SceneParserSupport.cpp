@@ -7,10 +7,12 @@
 
 #include "LineSeedSupport.h"
 #include "ParticleSeedsSupport.h"
+#include "SceneRecordsBTN.h"
 
 #include "SceneRecordsENV.h"
 #include "SceneRecordsFLD.h"
 #include "SceneRecordsLIGH.h"
+#include "SceneRecordsLOGO.h"
 #include "SceneRecordsSKY.h"
 #include "SceneRecordsUFO.h"
 #include "SurfaceRecords.h"
@@ -115,6 +117,16 @@ void AddObject(SceneWriter& writer, const char* recordTag, const CommonFields& c
     if (tag == "TEX ") {
         const scenewriter::TexRecord tex;
         writer.Object(recordTag, common, tex.Tagged(), tex.Legacy());
+        return;
+    }
+    if (tag == "BTN ") {
+        scenewriter::ButtonRecord::Picture(5, 3, [](int x, int y) {
+            return 0x102030u * (x + y);
+        }).Write(writer, common);
+        return;
+    }
+    if (tag == "LOGO") {
+        scenewriter::LogoRecord().Write(writer, common);
         return;
     }
     ByteSink zeros;
@@ -233,6 +245,44 @@ SceneWriter CycleScene(int version) {
     return writer;
 }
 
+// Buttons and logos: pictures of odd widths (row padding), a picture larger than its texture
+// would be, and pictures whose size and rows disagree or overflow, in both layouts.
+void AddButtonAndLogoSeeds(std::vector<Seed>& seeds) {
+    using scenewriter::ButtonRecord;
+    for (int version : {0, 2}) {
+        const std::string v = std::to_string(version);
+        SceneWriter valid(version);
+        AddObject(valid, "LOGO", WithId(9));
+        int id = 1;
+        for (const auto& [w, h] : std::vector<std::pair<int, int>>{{79, 56}, {1, 1}, {6, 2}}) {
+            ButtonRecord::Picture(w, h, [](int x, int y) {
+                return 0x0105FFu * static_cast<uint32_t>(x ^ y);
+            }).Write(valid, WithId(id++));
+        }
+        valid.Tree({TreeNode{u"group", 1, 1, -1, 0, {}}});
+        seeds.emplace_back("valid-buttons-logo-v" + v, valid.Bytes());
+
+        struct Spoil {
+            const char* name;
+            int32_t width;
+            int32_t height;
+            size_t dropBytes;
+        };
+        for (const Spoil& spoil :
+             {Spoil{"rows-short", 6, 2, 1}, Spoil{"size-overflow", 0x7fffffff, 0x7fffffff, 0},
+              Spoil{"negative-size", -6, 2, 0}}) {
+            ButtonRecord record = ButtonRecord::Picture(6, 2, [](int, int) { return 0xFFFFFFu; });
+            record.width = spoil.width;
+            record.height = spoil.height;
+            record.rows.resize(record.rows.size() - spoil.dropBytes);
+            SceneWriter writer(version);
+            record.Write(writer, WithId(1));
+            seeds.emplace_back(std::string("valid-button-unusable-picture-") + spoil.name + "-v" + v,
+                               writer.Bytes());
+        }
+    }
+}
+
 // A version-2 file of raw records, for framing the writer's record calls cannot express.
 ByteSink Raw() {
     ByteSink sink;
@@ -256,6 +306,7 @@ std::vector<Seed> SceneSeeds() {
     AddTextObjectSeeds(seeds);
     AddParticleSeeds(seeds);
     AddVolumeSceneSeeds(seeds);
+    AddButtonAndLogoSeeds(seeds);
 
     const std::vector<uint8_t> whole = CycleScene(2).Bytes();
     seeds.emplace_back("hostile-truncated", std::vector<uint8_t>(whole.begin(), whole.end() - 7));

@@ -267,6 +267,7 @@ std::vector<uint8_t> BuildSampleScene() {
     AddTexts(writer);
     AddParticles(writer);
     AddFlowSpeedVolume(writer);
+    AddButtons(writer);
     AddTree(writer);
     return writer.Bytes();
 }

@@ -66,5 +66,7 @@ double SpherePressureCoefficient(double x);
 
 // Adds the volume of the flow speed around the sphere (a "VOLR" record).
 void AddFlowSpeedVolume(scenewriter::SceneWriter& writer);
+// The toggle buttons: one per sphere and per wall of every field (SampleSceneButtons.cpp).
+void AddButtons(scenewriter::SceneWriter& writer);
 
 }  // namespace sample
