@@ -207,12 +207,14 @@ TEST_F(ButtonBar, DisabledButtonsIgnoreClicksUntilTheButtonCommand) {
     EXPECT_FALSE(button->enabled);
     view.Frame();
     EXPECT_EQ(OnlyWindow(view), nullptr);  // a disabled button makes no window
-    frame.checked = {kGroup, 99};
+    const size_t checkRequests = frame.checkRequests.size();
+    const std::vector<int> checks = frame.TreeGetCheckedIds();
 
     Click(&view, QPoint(4, 4));
     EXPECT_EQ(button->state, 1);
     EXPECT_EQ(button->pressed, 0);
-    EXPECT_EQ(frame.checked, (std::vector<int>{kGroup, 99}));
+    EXPECT_EQ(frame.checkRequests.size(), checkRequests);  // the tree's checks are left alone
+    EXPECT_EQ(frame.TreeGetCheckedIds(), checks);
     EXPECT_TRUE(Reddish(view.Frame().pixel(100, 75)));
 
     // Shown: the row is back at once even with the pointer far below, and the button
@@ -229,7 +231,9 @@ TEST_F(ButtonBar, DisabledButtonsIgnoreClicksUntilTheButtonCommand) {
     ASSERT_NE(window, nullptr);
     Click(window, QPoint(3, 3));
     EXPECT_EQ(button->state, 0);
-    EXPECT_TRUE(frame.checked.empty());
+    ASSERT_FALSE(frame.checkRequests.empty());
+    EXPECT_TRUE(frame.checkRequests.back().empty());
+    EXPECT_TRUE(frame.TreeGetCheckedIds().empty());
     EXPECT_EQ(view.Frame().pixel(100, 75) & 0xFFFFFF, qRgb(0, 0, 200) & 0xFFFFFF);
     view.SetButtonStates({kGroup});
     EXPECT_EQ(button->state, 1);
@@ -242,10 +246,11 @@ TEST_F(ButtonBar, DisabledButtonsIgnoreClicksUntilTheButtonCommand) {
     EXPECT_TRUE(window->isHidden());
     view.Frame();
     EXPECT_TRUE(window->isHidden());
+    const size_t requestsWhileHidden = frame.checkRequests.size();
     Click(&view, QPoint(3, 3));
     EXPECT_EQ(button->state, 1);
     EXPECT_EQ(button->pressed, 0);
-    EXPECT_EQ(frame.checked, std::vector<int>{});
+    EXPECT_EQ(frame.checkRequests.size(), requestsWhileHidden);
     view.ShowButtons(false);  // already hidden: nothing changes
     EXPECT_EQ(view.ButtonLayoutMode(), 1);
 }
