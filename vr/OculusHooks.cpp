@@ -4,6 +4,7 @@
 #include "ChildView.h"
 #include "OculusOutput.h"
 #include "ViewSettings.h"
+#include "VrAttach.h"
 
 namespace oculus {
 
@@ -35,27 +36,13 @@ void OculusFrameHooks::SubmitFrame() {
     SubmitOculusFrame();
 }
 
-namespace {
-
-void SetUp(CChildView* view) {
-    view->MakeCurrent();
-    if (InitOculusBuffers()) {
-        view->AdoptVrHooks(std::make_unique<OculusFrameHooks>(view));
-    } else {
-        GetAppState().oculus = false;
-        view->SetVrHooks(nullptr);
-    }
-}
-
-}  // namespace
-
 void AttachToView(CChildView* view) {
-    if (view->ContextReady()) {
-        SetUp(view);
-        return;
-    }
-    QObject::connect(
-        view, &CChildView::contextReady, view, [view] { SetUp(view); }, Qt::SingleShotConnection);
+    vrattach::AttachOutput(
+        view,
+        [view]() -> std::unique_ptr<IVrFrameHooks> {
+            return InitOculusBuffers() ? std::make_unique<OculusFrameHooks>(view) : nullptr;
+        },
+        GetAppState().oculus);
 }
 
 }  // namespace oculus

@@ -9,6 +9,7 @@
 #include "ChildView.h"
 #include "GLObjectFLD.h"
 #include "OpenVROutput.h"
+#include "VrAttach.h"
 
 namespace openvr {
 
@@ -172,27 +173,13 @@ void OpenVRFrameHooks::DrawBeams() {
     }
 }
 
-namespace {
-
-void SetUp(CChildView* view) {
-    view->MakeCurrent();
-    if (OpenVR_Init() != 0) {
-        view->AdoptVrHooks(std::make_unique<OpenVRFrameHooks>(view));
-    } else {
-        GetAppState().openVR = false;
-        view->SetVrHooks(nullptr);
-    }
-}
-
-}  // namespace
-
 void AttachToView(CChildView* view) {
-    if (view->ContextReady()) {
-        SetUp(view);
-        return;
-    }
-    QObject::connect(
-        view, &CChildView::contextReady, view, [view] { SetUp(view); }, Qt::SingleShotConnection);
+    vrattach::AttachOutput(
+        view,
+        [view]() -> std::unique_ptr<IVrFrameHooks> {
+            return OpenVR_Init() != 0 ? std::make_unique<OpenVRFrameHooks>(view) : nullptr;
+        },
+        GetAppState().openVR);
 }
 
 }  // namespace openvr

@@ -13,7 +13,7 @@
 #include "OculusHooks.h"
 #include "OculusOutput.h"
 #include "SimOculusHooks.h"
-#include "ViewTestSupport.h"
+#include "VrTestSupport.h"
 
 namespace {
 
@@ -52,15 +52,6 @@ protected:
         oculus::SetProcGetter(nullptr);
         GetAppState() = AppState();
     }
-    // The RGBA pixels of a texture of the view's context, bottom row first.
-    std::vector<unsigned char> ReadTexture(TestView& view, unsigned texture, int w, int h) {
-        view.MakeCurrent();
-        std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-
     SimOculusHooks m_sim;
     std::unique_ptr<platform::ScopedMessageBoxRecorder> m_boxes;
 };

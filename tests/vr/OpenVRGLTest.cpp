@@ -15,7 +15,7 @@
 #include "OpenVRHooks.h"
 #include "OpenVROutput.h"
 #include "SimOpenVRHooks.h"
-#include "ViewTestSupport.h"
+#include "VrTestSupport.h"
 
 namespace {
 
@@ -62,14 +62,6 @@ protected:
         openvr::Reset();
         GetAppState() = AppState();
     }
-    std::vector<unsigned char> ReadTexture(TestView& view, unsigned texture, int w, int h) {
-        view.MakeCurrent();
-        std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-
     SimOpenVRHooks m_sim;
     std::unique_ptr<platform::ScopedMessageBoxRecorder> m_boxes;
 };
