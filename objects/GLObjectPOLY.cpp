@@ -211,6 +211,21 @@ CGLObjectTEX* FindTexture(IChildView* owner, int id, int textureFilter) {
     return nullptr;
 }
 
+CGLObjectTEX* TextureLink::Get(IChildView* owner, int id, int textureFilter) {
+    if (!owner) {
+        return nullptr;
+    }
+    const unsigned revision = owner->GetObjectListRevision();
+    if (!m_resolved || revision != m_revision || id != m_id || textureFilter != m_filter) {
+        m_texture = FindTexture(owner, id, textureFilter);
+        m_revision = revision;
+        m_id = id;
+        m_filter = textureFilter;
+        m_resolved = true;
+    }
+    return m_texture;
+}
+
 }  // namespace surface
 
 using surface::FaceSelection;
@@ -286,7 +301,7 @@ void CGLObjectPOLY::DecodeVertices(const std::vector<polygoncoordinates>& coords
 }
 
 CGLObjectTEX* CGLObjectPOLY::FindTexture() const {
-    return surface::FindTexture(owner, id, textureFilter);
+    return m_textureLink.Get(owner, id, textureFilter);
 }
 
 void CGLObjectPOLY::AdvanceFrame() {
@@ -298,6 +313,12 @@ void CGLObjectPOLY::AdvanceFrame() {
 }
 
 void CGLObjectPOLY::ReleaseGL() {
+    // Only the GL names: a view whose context is made again draws the surface from its
+    // geometry again.
+    DeleteLists();
+}
+
+void CGLObjectPOLY::DeleteLists() {
     if (frontList >= 0) {
         glDeleteLists(static_cast<GLuint>(frontList), 1);
         frontList = -1;
@@ -306,12 +327,28 @@ void CGLObjectPOLY::ReleaseGL() {
         glDeleteLists(static_cast<GLuint>(backList), 1);
         backList = -1;
     }
-    vertices.RemoveAll();
-    normals.RemoveAll();
-    polygonSizes.RemoveAll();
-    indices.RemoveAll();
-    std::vector<size_t>().swap(silhouetteOrder);
-    std::vector<int>().swap(silhouetteStarts);
+    m_listsHaveTexCoords = false;
+    m_listsUseMapping = false;
+}
+
+bool CGLObjectPOLY::AllVerticesHaveStoredUV() const {
+    const size_t n = static_cast<size_t>(vertices.GetSize());
+    if (uvs.size() < n) {
+        return false;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        if (!std::isfinite(uvs[k].u) || !std::isfinite(uvs[k].v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CGLObjectPOLY::ListsNeedTexCoordsFor(const CGLObjectTEX& tex) const {
+    if (!m_listsHaveTexCoords) {
+        return true;
+    }
+    return m_listsUseMapping && tex.GetMappingKey() != m_listsMapping;
 }
 
 void CGLObjectPOLY::Merge(CGLObjectPOLY& other) {
@@ -431,6 +468,11 @@ void CGLObjectPOLY::Outline(int transparentPass) {
 void CGLObjectPOLY::DrawLists(bool front, bool back) {
     CGLObjectTEX* tex = textured ? FindTexture() : nullptr;
     const bool geForce = GetAppState().geForceMode;
+    // A texture object that a cycle step brought in may map the vertices without stored
+    // coordinates differently, or the lists may have none: they are compiled again.
+    if (tex && (frontList >= 0 || backList >= 0) && ListsNeedTexCoordsFor(*tex)) {
+        DeleteLists();
+    }
     // Outside GeForce mode one list serves both sides. In GeForce mode a side's list is
     // compiled when a drawing first needs it, so that a side first asked for by a later
     // drawing (an outline of the other side) is not left without geometry.
@@ -438,18 +480,28 @@ void CGLObjectPOLY::DrawLists(bool front, bool back) {
     const bool needBack = geForce && back;
     if (((needFront && frontList < 0) || (needBack && backList < 0)) && !polygonSizes.IsEmpty()) {
         EnsurePolygonOrder();
-        if (tex) {
-            tex->CreateTexture();
-        }
         if (needFront && frontList < 0) {
             frontList = CompileList(false, tex);
         }
         if (needBack && backList < 0) {
             backList = CompileList(true, tex);
         }
+        if (tex) {
+            m_listsHaveTexCoords = true;
+            m_listsUseMapping = !AllVerticesHaveStoredUV();
+            m_listsMapping = tex->GetMappingKey();
+        }
     }
     if (frontList < 0 && backList < 0) {
         return;
+    }
+
+    // The texture is bound here, not in the lists: whichever texture object is found now
+    // (a cycle step replaces them) gets its texture created and drawn.
+    if (tex) {
+        tex->CreateTexture();
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, tex->textureName);
     }
 
     float shift[3];
@@ -498,11 +550,7 @@ int CGLObjectPOLY::CompileList(bool negateNormals, CGLObjectTEX* tex) {
         owner->SetSkipSlowFrameCheck(1);
     }
     glNewList(list, GL_COMPILE);
-    const bool withTexture = tex && tex->textureName != CGLObjectTEX::kNoTexture;
-    if (withTexture) {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, tex->textureName);
-    }
+    const bool withTexture = tex != nullptr;
     const float sign = negateNormals ? -1.0f : 1.0f;
     // Runs of triangles (and of quadrilaterals) that follow each other in the order go into
     // one primitive: the same faces and edges as one polygon each, but far fewer primitives

@@ -256,6 +256,7 @@ void SceneParser::ClearObjects() {
     // none of the dying ones.
     std::vector<CGLObject*> doomed;
     doomed.swap(m_objects);
+    ++m_objectListRevision;
     m_view.MakeCurrent();
     for (CGLObject* object : doomed) {
         delete object;
@@ -389,6 +390,7 @@ CGLObject& SceneParser::AppendAndRead(std::unique_ptr<CGLObject> created, const 
                                       int64 payloadStart, int length) {
     // Listed before it reads: a field reading its record finds the field it replaces.
     m_objects.push_back(created.get());
+    ++m_objectListRevision;
     CGLObject* object = created.release();
     int64 offset = payloadStart;
     try {
@@ -396,6 +398,7 @@ CGLObject& SceneParser::AppendAndRead(std::unique_ptr<CGLObject> created, const 
     } catch (...) {
         // Not left half read in the list.
         m_objects.pop_back();
+        ++m_objectListRevision;
         DeleteObjects(m_view, {object});
         throw;
     }
@@ -457,6 +460,7 @@ void SceneParser::ReplaceOlder(const CGLObject& added, int generation) {
             m_objects.erase(listed);
         }
     }
+    ++m_objectListRevision;
     std::reverse(doomed.begin(), doomed.end());
     DeleteObjects(m_view, doomed);
 }

@@ -67,6 +67,7 @@ public:
     int GetLoadGeneration() override { return m_nLoadGeneration; }
     int GetLabelDeclutter() override { return m_nLabelDeclutter; }
     std::vector<CGLObject*> GetObjects() override { return SceneObjects(); }
+    unsigned GetObjectListRevision() override { return SceneObjectsRevision(); }
     CGLFontManager* GetFontManager() override { return m_pFontManager.get(); }
     int GetPerspective() override { return m_bPerspective; }
     double GetViewSize() override { return m_dHalfSize; }
@@ -218,6 +219,8 @@ protected:
     SceneParser& Parser() { return *m_parser; }
     // The scene objects in list order; the parser owns them.
     virtual const std::vector<CGLObject*>& SceneObjects() const { return m_parser->Objects(); }
+    // Changes whenever objects enter or leave SceneObjects().
+    virtual unsigned SceneObjectsRevision() const { return m_parser->ObjectListRevision(); }
 
     void initializeGL() override;
     void resizeGL(int w, int h) override;

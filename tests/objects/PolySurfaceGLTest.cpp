@@ -167,6 +167,11 @@ TEST_F(SurfaceGLTest, SquareLandsOnItsPixelsInItsColourFromOneList) {
         EXPECT_EQ(view.polygonCount, 3) << "every draw counts its polygons";
         poly->ReleaseGL();
         EXPECT_FALSE(glIsList(static_cast<GLuint>(list)));
+        // Only the GL names went: a context made again gets the surface drawn again.
+        Clear();
+        DrawObject(*poly, 0);
+        EXPECT_EQ(At(0, 0), qRgb(200, 100, 50)) << "drawn again after its lists were released";
+        EXPECT_NE(poly->frontList, -1);
     }
 }
 
