@@ -10,6 +10,7 @@
 
 #include "AppState.h"
 #include "HostServices.h"
+#include "PhaseTrace.h"
 
 namespace surface {
 
@@ -420,6 +421,7 @@ void CGLObjectPOLY::ComputePolygonOrder(std::vector<size_t>& order, std::vector<
 
 void CGLObjectPOLY::EnsurePolygonOrder() {
     if (silhouetteOrder.size() != static_cast<size_t>(polygonSizes.GetSize())) {
+        const phasetrace::Scope phase("sort");
         ComputePolygonOrder(silhouetteOrder, silhouetteStarts);
     }
 }
@@ -546,6 +548,7 @@ int CGLObjectPOLY::CompileList(bool negateNormals, CGLObjectTEX* tex) {
     if (list == 0) {
         return -1;
     }
+    const phasetrace::Scope phase("record");
     if (owner) {
         owner->SetSkipSlowFrameCheck(1);
     }

@@ -16,11 +16,13 @@
 #include <QPainter>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include "AppState.h"
 #include "GLFontManager.h"
 #include "GLObject.h"
 #include "MessageBox.h"
+#include "PhaseTrace.h"
 #include "SurfaceFormat.h"
 #include "ViewFont.h"
 #include "VrFrameHooks.h"
@@ -50,6 +52,13 @@ CChildView::CChildView(QWidget* parent)
     const AppState& app = GetAppState();
     m_bRotateAboutModelCentre = app.oculus || app.openVR;
     m_pFontManager = std::make_unique<CGLFontManager>();
+    // The first composed frame after a scene was drawn is when the user sees it.
+    connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+        if (m_sceneFrameUnshown) {
+            m_sceneFrameUnshown = false;
+            phasetrace::Mark("scene-frame-shown", true);
+        }
+    });
     StartTimers();
 }
 
@@ -225,10 +234,35 @@ void CChildView::paintGL() {
     OpenSampleScene();
     if (SceneObjects().empty()) {
         DrawDropHint();
+    } else if (!FrameWouldBeSeen()) {
+        // The first paint of a shown window comes before the window is on the screen, and the
+        // open of a new scene queues its layout: drawing the scene (and compiling its lists)
+        // now would be wasted. The exposure or the layout brings the paint that draws it.
+        ClearToBackground();
     } else {
         DrawFrame();
+        m_sceneFrameUnshown = true;
     }
     m_inPaint = false;
+}
+
+bool CChildView::FrameWouldBeSeen() const {
+    const QWindow* handle = window() ? window()->windowHandle() : nullptr;
+    if (handle == nullptr) {
+        return true;  // never shown: only grabs paint it
+    }
+    if (!isVisible() && !handle->isExposed()) {
+        return false;  // the paint of a window being shown, before it is on the screen
+    }
+    return m_layoutsPending == 0;
+}
+
+void CChildView::ClearToBackground() {
+    const GLubyte r = m_backgroundColor & 0xFF, g = (m_backgroundColor >> 8) & 0xFF,
+                  b = (m_backgroundColor >> 16) & 0xFF;
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void CChildView::DrawDropHint() {

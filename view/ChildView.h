@@ -306,6 +306,16 @@ private:
     std::vector<int> m_seenFrames;
     std::vector<int> m_tickFrames;
 
+    // ---- Frames that would not be seen
+    // A frame with the scene drawn that has not reached the screen yet.
+    bool m_sceneFrameUnshown = false;
+    // Layout changes queued by a paint (panes, window size of a newly opened scene).
+    int m_layoutsPending = 0;
+    // Whether a frame drawn now would reach the screen as it is: not while the shown window
+    // is not exposed yet, nor while a layout change is queued. A hidden view draws (grabs).
+    bool FrameWouldBeSeen() const;
+    void ClearToBackground();
+
     QTimer* m_idleTimer = nullptr;
     QTimer* m_cycleTimer = nullptr;
     QTimer* m_inertiaTimer = nullptr;
