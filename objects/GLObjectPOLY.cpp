@@ -387,36 +387,90 @@ void CGLObjectPOLY::Merge(CGLObjectPOLY& other) {
     silhouetteStarts.clear();
 }
 
+namespace {
+
+// The bits of a double as an unsigned number of the same order: negative values with every
+// bit flipped, the others with the sign bit set. -0 is taken as +0, so that equal keys stay
+// equal; NaNs land beyond the infinities instead of breaking the sort.
+uint64_t OrderedBits(double key) {
+    if (key == 0.0) {
+        key = 0.0;
+    }
+    uint64_t bits;
+    std::memcpy(&bits, &key, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+// Sorts order (the positions 0..n-1 of keys) by key with a stable radix sort over the key
+// bytes, so that equal keys keep ascending positions. Bytes that all keys share cost one
+// counting pass and no move.
+void RadixSortByKey(std::vector<uint64_t>& keys, std::vector<size_t>& order) {
+    const size_t n = keys.size();
+    order.resize(n);
+    std::vector<uint32_t> index(n), otherIndex(n);
+    std::vector<uint64_t> otherKeys(n);
+    for (size_t i = 0; i < n; ++i) {
+        index[i] = static_cast<uint32_t>(i);
+    }
+    for (int shift = 0; shift < 64; shift += 8) {
+        size_t count[256] = {};
+        for (size_t i = 0; i < n; ++i) {
+            ++count[(keys[i] >> shift) & 0xFF];
+        }
+        if (n == 0 || count[(keys[0] >> shift) & 0xFF] == n) {
+            continue;
+        }
+        size_t sum = 0;
+        for (size_t& c : count) {
+            const size_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const size_t to = count[(keys[i] >> shift) & 0xFF]++;
+            otherKeys[to] = keys[i];
+            otherIndex[to] = index[i];
+        }
+        keys.swap(otherKeys);
+        index.swap(otherIndex);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        order[i] = index[i];
+    }
+}
+
+}  // namespace
+
 void CGLObjectPOLY::ComputePolygonOrder(std::vector<size_t>& order, std::vector<int>& starts) const {
     const size_t count = static_cast<size_t>(polygonSizes.GetSize());
-    std::vector<double> keys(count, 0.0);
+    std::vector<uint64_t> keys(count, OrderedBits(0.0));
     starts.resize(count);
-    order.resize(count);
     const double spanX = static_cast<double>(bbox[1]) - bbox[0] + 1.0;
     const double spanY = static_cast<double>(bbox[3]) - bbox[2] + 1.0;
     const double spanZ = static_cast<double>(bbox[5]) - bbox[4] + 1.0;
     int64 start = 0;
     for (size_t j = 0; j < count; ++j) {
         starts[j] = static_cast<int>(start);
-        order[j] = j;
         const int size = polygonSizes[static_cast<int64>(j)];
         if (size > 0) {
             const int k = indices[start];
             const Vec3& p = vertices[k];
             const Vec3& n = normals[k];
             const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+            double key;
             if (ax > ay && ax > az) {
-                keys[j] = (p.x - bbox[0]) / spanX + 60.0;
+                key = (p.x - bbox[0]) / spanX + 60.0;
             } else if (ay > ax && ay > az) {
-                keys[j] = (p.y - bbox[2]) / spanY + 40.0;
+                key = (p.y - bbox[2]) / spanY + 40.0;
             } else {
-                keys[j] = (p.z - bbox[4]) / spanZ + 20.0;
+                key = (p.z - bbox[4]) / spanZ + 20.0;
             }
+            keys[j] = OrderedBits(key);
         }
         start += size;
     }
-    std::sort(order.begin(), order.end(),
-              [&keys](size_t a, size_t b) { return keys[a] < keys[b] || (keys[a] == keys[b] && a < b); });
+    // Equal keys keep their stored order.
+    RadixSortByKey(keys, order);
 }
 
 void CGLObjectPOLY::EnsurePolygonOrder() {
