@@ -1,12 +1,14 @@
 #include "GLObjectPOLY.h"
 
 #include <GL/gl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 
 #include "AppState.h"
 #include "HostServices.h"
@@ -401,14 +403,53 @@ uint64_t OrderedBits(double key) {
     return (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
 }
 
+// Scratch memory of n elements, not initialised. Large blocks are mapped with transparent
+// huge pages where the system offers them, as the scene image is: the sort of a million
+// polygons touches some 24 MB of scratch, and faulting that in 4 kB pages can cost more
+// than the sort itself.
+template <class T>
+class Scratch {
+public:
+    explicit Scratch(size_t n) : m_bytes(std::max<size_t>(n, 1) * sizeof(T)) {
+        if (m_bytes >= (size_t(2) << 20)) {
+            void* mapped =
+                ::mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped != MAP_FAILED) {
+                ::madvise(mapped, m_bytes, MADV_HUGEPAGE);  // a hint; failure is harmless
+                m_data = static_cast<T*>(mapped);
+                return;
+            }
+        }
+        m_heap.reset(new T[std::max<size_t>(n, 1)]);
+        m_data = m_heap.get();
+    }
+    ~Scratch() {
+        if (!m_heap) {
+            ::munmap(m_data, m_bytes);
+        }
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    T* Data() { return m_data; }
+    T& operator[](size_t i) { return m_data[i]; }
+
+private:
+    size_t m_bytes;
+    std::unique_ptr<T[]> m_heap;
+    T* m_data = nullptr;
+};
+
 // Sorts order (the positions 0..n-1 of keys) by key with a stable radix sort over the key
 // bytes, so that equal keys keep ascending positions. Bytes that all keys share cost one
-// counting pass and no move.
-void RadixSortByKey(std::vector<uint64_t>& keys, std::vector<size_t>& order) {
-    const size_t n = keys.size();
+// counting pass and no move. keys is used up.
+void RadixSortByKey(Scratch<uint64_t>& keysIn, size_t n, std::vector<size_t>& order) {
     order.resize(n);
-    std::vector<uint32_t> index(n), otherIndex(n);
-    std::vector<uint64_t> otherKeys(n);
+    Scratch<uint64_t> otherKeysIn(n);
+    Scratch<uint32_t> indexIn(n), otherIndexIn(n);
+    uint64_t* keys = keysIn.Data();
+    uint64_t* otherKeys = otherKeysIn.Data();
+    uint32_t* index = indexIn.Data();
+    uint32_t* otherIndex = otherIndexIn.Data();
     for (size_t i = 0; i < n; ++i) {
         index[i] = static_cast<uint32_t>(i);
     }
@@ -431,8 +472,8 @@ void RadixSortByKey(std::vector<uint64_t>& keys, std::vector<size_t>& order) {
             otherKeys[to] = keys[i];
             otherIndex[to] = index[i];
         }
-        keys.swap(otherKeys);
-        index.swap(otherIndex);
+        std::swap(keys, otherKeys);
+        std::swap(index, otherIndex);
     }
     for (size_t i = 0; i < n; ++i) {
         order[i] = index[i];
@@ -443,7 +484,7 @@ void RadixSortByKey(std::vector<uint64_t>& keys, std::vector<size_t>& order) {
 
 void CGLObjectPOLY::ComputePolygonOrder(std::vector<size_t>& order, std::vector<int>& starts) const {
     const size_t count = static_cast<size_t>(polygonSizes.GetSize());
-    std::vector<uint64_t> keys(count, OrderedBits(0.0));
+    Scratch<uint64_t> keys(count);
     starts.resize(count);
     const double spanX = static_cast<double>(bbox[1]) - bbox[0] + 1.0;
     const double spanY = static_cast<double>(bbox[3]) - bbox[2] + 1.0;
@@ -452,6 +493,7 @@ void CGLObjectPOLY::ComputePolygonOrder(std::vector<size_t>& order, std::vector<
     for (size_t j = 0; j < count; ++j) {
         starts[j] = static_cast<int>(start);
         const int size = polygonSizes[static_cast<int64>(j)];
+        keys[j] = OrderedBits(0.0);
         if (size > 0) {
             const int k = indices[start];
             const Vec3& p = vertices[k];
@@ -470,7 +512,7 @@ void CGLObjectPOLY::ComputePolygonOrder(std::vector<size_t>& order, std::vector<
         start += size;
     }
     // Equal keys keep their stored order.
-    RadixSortByKey(keys, order);
+    RadixSortByKey(keys, count, order);
 }
 
 void CGLObjectPOLY::EnsurePolygonOrder() {
@@ -521,8 +563,28 @@ void CGLObjectPOLY::Outline(int transparentPass) {
     DrawLists(selection.front, selection.back);
 }
 
-void CGLObjectPOLY::DrawLists(bool front, bool back) {
-    CGLObjectTEX* tex = textured ? FindTexture() : nullptr;
+void CGLObjectPOLY::PrepareGL() {
+    if (surfaceFlags & surface::kSilhouette) {
+        EnsurePolygonOrder();  // the silhouette fill draws immediately, in this order
+    }
+    bool front = false;
+    bool back = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        const FaceSelection outline = surface::OutlineSelection(surfaceFlags, pass);
+        front = front || outline.front;
+        back = back || outline.back;
+        if (!(surfaceFlags & surface::kSilhouette)) {
+            const FaceSelection fill = surface::FillSelection(surfaceFlags, pass);
+            front = front || fill.front;
+            back = back || fill.back;
+        }
+    }
+    if (front || back) {
+        EnsureLists(front, back, textured ? FindTexture() : nullptr);
+    }
+}
+
+void CGLObjectPOLY::EnsureLists(bool front, bool back, CGLObjectTEX* tex) {
     const bool geForce = GetAppState().geForceMode;
     // A texture object that a cycle step brought in may map the vertices without stored
     // coordinates differently, or the lists may have none: they are compiled again.
@@ -548,6 +610,12 @@ void CGLObjectPOLY::DrawLists(bool front, bool back) {
             m_listsMapping = tex->GetMappingKey();
         }
     }
+}
+
+void CGLObjectPOLY::DrawLists(bool front, bool back) {
+    CGLObjectTEX* tex = textured ? FindTexture() : nullptr;
+    const bool geForce = GetAppState().geForceMode;
+    EnsureLists(front, back, tex);
     if (frontList < 0 && backList < 0) {
         return;
     }

@@ -148,6 +148,8 @@ public:
     // Steps the frame only while a scrolling texture is attached.
     void AdvanceFrame() override;
     void ReleaseGL() override;
+    // Compiles the lists the fill and the outline of either pass will call.
+    void PrepareGL() override;
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
 
     // Takes other's mesh when it has this object's id, flags and colour, leaving other
@@ -182,6 +184,9 @@ private:
     void Fill(int transparentPass);
     void Outline(int transparentPass);
     void DrawLists(bool front, bool back);
+    // Compiles the lists that a drawing of these faces needs and that do not exist yet
+    // (again when tex maps otherwise than the lists were made for).
+    void EnsureLists(bool front, bool back, CGLObjectTEX* tex);
     // Compiles one display list of all polygons; returns -1 when no list could be made.
     // With tex the list carries texture coordinates; the texture itself is bound when the
     // list is called.

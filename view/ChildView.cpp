@@ -236,9 +236,11 @@ void CChildView::paintGL() {
         DrawDropHint();
     } else if (!FrameWouldBeSeen()) {
         // The first paint of a shown window comes before the window is on the screen, and the
-        // open of a new scene queues its layout: drawing the scene (and compiling its lists)
-        // now would be wasted. The exposure or the layout brings the paint that draws it.
+        // open of a new scene queues its layout: a frame drawn now would be wasted. The
+        // objects build their lists meanwhile; the exposure or the layout brings the paint
+        // that draws the scene.
         ClearToBackground();
+        PrepareObjects();
     } else {
         DrawFrame();
         m_sceneFrameUnshown = true;
@@ -255,6 +257,16 @@ bool CChildView::FrameWouldBeSeen() const {
         return false;  // the paint of a window being shown, before it is on the screen
     }
     return m_layoutsPending == 0;
+}
+
+void CChildView::PrepareObjects() {
+    MakeCurrent();
+    for (CGLObject* object : SceneObjects()) {
+        if (object && object->visible) {
+            object->PrepareGL();
+        }
+    }
+    ReleaseCurrent();
 }
 
 void CChildView::ClearToBackground() {

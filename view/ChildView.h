@@ -315,6 +315,8 @@ private:
     // is not exposed yet, nor while a layout change is queued. A hidden view draws (grabs).
     bool FrameWouldBeSeen() const;
     void ClearToBackground();
+    // Lets the visible objects build their OpenGL resources ahead of the frame that shows them.
+    void PrepareObjects();
 
     QTimer* m_idleTimer = nullptr;
     QTimer* m_cycleTimer = nullptr;
