@@ -143,6 +143,7 @@ struct ViewerRun {
     std::map<std::string, double> firstMark;
     std::map<std::string, double> totalMs;
     std::map<std::string, int> begun;
+    double nestedInDrawMs = 0;  // sort and recording done inside a draw
 };
 
 ViewerRun RunViewer(const std::string& exe, const std::string& scene, const std::string& home) {
@@ -201,6 +202,9 @@ ViewerRun RunViewer(const std::string& exe, const std::string& scene, const std:
             ++run.begun[phase];
         } else if (openSince.count(phase)) {
             run.totalMs[phase] += ms - openSince[phase];
+            if (std::strcmp(phase, "draw") != 0 && openSince.count("draw")) {
+                run.nestedInDrawMs += ms - openSince[phase];
+            }
             openSince.erase(phase);
         }
         if (std::strcmp(phase, "scene-frame-shown") == 0) {
@@ -325,10 +329,8 @@ int main(int argc, char** argv) {
             {"parse", [](const ViewerRun& run) { return Total(run, "parse"); }},
             {"sort", [](const ViewerRun& run) { return Total(run, "sort"); }},
             {"record (display lists)", [](const ViewerRun& run) { return Total(run, "record"); }},
-            {"draw (all draws, without the above)",
-             [](const ViewerRun& run) {
-                 return Total(run, "draw") - Total(run, "sort") - Total(run, "record");
-             }},
+            {"draw (sort and recording taken out)",
+             [](const ViewerRun& run) { return Total(run, "draw") - run.nestedInDrawMs; }},
         };
         for (const auto& phase : phases) {
             const double ms = median(phase.get);

@@ -240,7 +240,9 @@ void CChildView::paintGL() {
         // objects build their lists meanwhile; the exposure or the layout brings the paint
         // that draws the scene.
         ClearToBackground();
-        PrepareObjects();
+        if (m_layoutsPending == 0) {
+            PrepareObjects();  // else once the layout is under way, while the window follows it
+        }
     } else {
         DrawFrame();
         m_sceneFrameUnshown = true;

@@ -222,6 +222,8 @@ void CChildView::AfterPaint(std::function<void()> work) {
             QMetaObject::invokeMethod(
                 this,
                 [this] {
+                    // The window system applies the new size meanwhile.
+                    PrepareObjects();
                     --m_layoutsPending;
                     update();
                 },
