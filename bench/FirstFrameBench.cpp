@@ -10,6 +10,7 @@
 //       [--side 708] [--rounds 9] [--viewer path]... [--f3d] [--keep folder]
 // bench/first_frame_vs_f3d.sh installs f3d and runs it so.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -144,6 +145,9 @@ struct ViewerRun {
     std::map<std::string, double> totalMs;
     std::map<std::string, int> begun;
     double nestedInDrawMs = 0;  // sort and recording done inside a draw
+    // The first frame with the scene shown after the view's last resize (the scene's layout
+    // applied), watched for a while after the first shown frame.
+    double settledShownMs = 0;
 };
 
 ViewerRun RunViewer(const std::string& exe, const std::string& scene, const std::string& home) {
@@ -183,19 +187,25 @@ ViewerRun RunViewer(const std::string& exe, const std::string& scene, const std:
         close(pipeFds[0]);
         return run;
     }
-    FILE* in = fdopen(pipeFds[0], "r");
-    char line[1024];
+    std::string pending;
     std::map<std::string, double> openSince;
-    while (std::fgets(line, sizeof line, in)) {
+    std::vector<std::pair<std::string, double>> events;  // resizes and shown frames
+    auto handle = [&](const std::string& line) {
         char phase[256], what[16];
         long long ns = 0;
-        if (std::sscanf(line, "orbiscope-phase %255s %15s %lld", phase, what, &ns) != 3) {
-            continue;
+        if (std::sscanf(line.c_str(), "orbiscope-phase %255s %15s %lld", phase, what, &ns) != 3) {
+            return;
         }
         const double ms = (ns - start) / 1e6;
         const std::string key = std::string(phase) + " " + what;
         if (!run.firstMark.count(key)) {
             run.firstMark[key] = ms;
+        }
+        if (std::strcmp(phase, "view-resize") == 0 || std::strcmp(phase, "scene-frame-shown") == 0) {
+            events.emplace_back(phase, ms);
+        }
+        if (run.ok) {
+            return;  // only watching the layout now
         }
         if (std::strcmp(what, "begin") == 0) {
             openSince[phase] = ms;
@@ -210,13 +220,51 @@ ViewerRun RunViewer(const std::string& exe, const std::string& scene, const std:
         if (std::strcmp(phase, "scene-frame-shown") == 0) {
             run.shownMs = ms;
             run.ok = true;
+        }
+    };
+    // Read until the first shown frame, then watch 1.5 s more for a later resize.
+    constexpr double kWatchMs = 1500;
+    for (;;) {
+        const double now = (NowNs() - start) / 1e6;
+        if (run.ok && now > run.shownMs + kWatchMs) {
+            break;
+        }
+        pollfd fd{pipeFds[0], POLLIN, 0};
+        const int timeout = run.ok ? static_cast<int>(run.shownMs + kWatchMs - now) + 1 : 60000;
+        if (poll(&fd, 1, timeout) <= 0) {
+            if (!run.ok) {
+                break;  // no frame within a minute
+            }
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        pending.append(buffer, static_cast<size_t>(got));
+        size_t newline;
+        while ((newline = pending.find('\n')) != std::string::npos) {
+            handle(pending.substr(0, newline));
+            pending.erase(0, newline + 1);
+        }
+    }
+    double lastResize = -1;
+    for (const auto& [name, ms] : events) {
+        if (name == "view-resize") {
+            lastResize = ms;
+        }
+    }
+    for (const auto& [name, ms] : events) {
+        if (name == "scene-frame-shown" && ms > lastResize) {
+            run.settledShownMs = ms;
             break;
         }
     }
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    std::fclose(in);
+    close(pipeFds[0]);
     return run;
 }
 
@@ -316,7 +364,10 @@ int main(int argc, char** argv) {
             return it == run.firstMark.end() ? 0.0 : it->second;
         };
         const double shown = median([](const ViewerRun& run) { return run.shownMs; });
-        std::printf("\n%s: first shown frame of the scene %.0f ms (median)\n", viewers[v].c_str(), shown);
+        const double settled = median([](const ViewerRun& run) { return run.settledShownMs; });
+        std::printf(
+            "\n%s: first shown frame of the scene %.0f ms (median); first at its final layout %.0f ms\n",
+            viewers[v].c_str(), shown, settled);
         const double startup = median([&](const ViewerRun& run) { return mark(run, "parse begin"); });
         std::printf("  %-34s %7.0f ms %5.1f %%\n", "start-up (to the start of reading)", startup,
                     100 * startup / shown);
@@ -353,7 +404,12 @@ int main(int argc, char** argv) {
             for (const ViewerRun& run : runs[v]) {
                 shown.push_back(run.shownMs);
             }
-            std::printf("  ratio %s / f3d: %.2f\n", viewers[v].c_str(), Median(shown) / ms);
+            std::vector<double> settled;
+            for (const ViewerRun& run : runs[v]) {
+                settled.push_back(run.settledShownMs);
+            }
+            std::printf("  ratio %s / f3d: %.2f (first frame at its final layout: %.2f)\n",
+                        viewers[v].c_str(), Median(shown) / ms, Median(settled) / ms);
         }
     }
     if (keep.empty()) {

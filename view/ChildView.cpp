@@ -195,6 +195,7 @@ void CChildView::paintEvent(QPaintEvent* event) {
 }
 
 void CChildView::resizeGL(int, int) {
+    phasetrace::Mark("view-resize", true);
     qCDebug(lcViewTrace) << "CChildView::OnSize()";
     if (m_pDC) {
         m_pDC->Resize();
