@@ -1,5 +1,6 @@
 // The Orbiscope executable: a viewer for CFD scene files.
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "MessageBox.h"
 #include "NativePath.h"
 #include "OrbiscopeEXEApp.h"
+#include "PhaseTrace.h"
 #include "SurfaceFormat.h"
 
 namespace {
@@ -35,9 +37,27 @@ void RouteMessageBoxesWhenAsked() {
     });
 }
 
+// With ORBISCOPE_PHASE_TRACE set, the phases of the start (reading, sorting, recording,
+// drawing, frames shown) are written to the error stream with the monotonic clock in
+// nanoseconds, for the start-up benchmark.
+void TracePhasesWhenAsked() {
+    if (std::getenv("ORBISCOPE_PHASE_TRACE") == nullptr) {
+        return;
+    }
+    phasetrace::SetSink([](const char* phase, bool begin) {
+        const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+        std::fprintf(stderr, "orbiscope-phase %s %s %lld\n", phase, begin ? "begin" : "end", ns);
+        std::fflush(stderr);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    TracePhasesWhenAsked();
+    phasetrace::Mark("main", true);
     // Before the application object: every context of the program shares this format.
     platform::InstallDefaultSurfaceFormat();
     QApplication app(argc, argv);

@@ -1,6 +1,8 @@
 // Bitmap fonts: the cost of adding a font the first time (rasterising 256 glyphs and compiling
 // their lists), of the rebuild every later AddFont makes of the fonts already there, and of
-// drawing a text, as ratios.
+// drawing a text, as ratios. The ratios divide by the add of a font whose glyphs are not in
+// the glyph cache yet, made once the font system is warm: the very first add of the process
+// also pays the font system's start-up and would flatter them.
 // Run: xvfb-run -a -s "-screen 0 1280x1024x24" ./build/bench/font_bench
 #include <GL/gl.h>
 
@@ -8,6 +10,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -55,6 +58,18 @@ int main(int argc, char** argv) {
     const double tenAdds = Milliseconds(start);
     const int rebuilds = 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11;
 
+    // A font of another size: not in the glyph cache, the font system already started.
+    // Best of three sizes.
+    double uncachedAdd = 1e30;
+    for (int size : {100, 110, 120}) {
+        CGLFontManager other;
+        start = std::chrono::steady_clock::now();
+        other.AddFont(L"UNCACHED", L"Arial", size);
+        glFinish();
+        uncachedAdd = std::min(uncachedAdd, Milliseconds(start));
+        other.DeleteAll();
+    }
+
     fonts.SelectFont(L"WNDOPENGL");
     constexpr int kTexts = 10000;
     start = std::chrono::steady_clock::now();
@@ -64,13 +79,17 @@ int main(int argc, char** argv) {
     glFinish();
     const double draws = Milliseconds(start);
 
-    std::printf("first AddFont (rasterise and compile 256 glyphs): %.2f ms\n", firstAdd);
-    std::printf("rebuild of one font from rasterised glyphs: %.3f ms, %.1f%% of the first add\n",
-                tenAdds / rebuilds, 100.0 * tenAdds / rebuilds / firstAdd);
-    std::printf("ten further fonts (%d rebuilds): %.1f ms, %.2f x the first add\n", rebuilds, tenAdds,
-                tenAdds / firstAdd);
-    std::printf("drawing a 16-character text: %.2f us, %.5f of the first add\n", 1000.0 * draws / kTexts,
-                draws / kTexts / firstAdd);
+    std::printf(
+        "first AddFont of the process (font system start-up, rasterise and compile 256 glyphs): %.2f ms\n",
+        firstAdd);
+    std::printf("AddFont of a font not in the glyph cache, font system warm: %.2f ms (the divisor below)\n",
+                uncachedAdd);
+    std::printf("rebuild of one font from rasterised glyphs: %.3f ms, %.1f%% of an uncached add\n",
+                tenAdds / rebuilds, 100.0 * tenAdds / rebuilds / uncachedAdd);
+    std::printf("ten further fonts (%d rebuilds): %.1f ms, %.2f x an uncached add\n", rebuilds, tenAdds,
+                tenAdds / uncachedAdd);
+    std::printf("drawing a 16-character text: %.2f us, %.5f of an uncached add\n", 1000.0 * draws / kTexts,
+                draws / kTexts / uncachedAdd);
     fonts.DeleteAll();
     return 0;
 }

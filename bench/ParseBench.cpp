@@ -175,12 +175,16 @@ int main(int argc, char** argv) {
     std::printf("load, one object per record: %.1f ms in a fresh heap, %.1f ms warm\n", scene.coldMs,
                 scene.warmMs);
     std::printf("load, records of no kind (framing only): %.1f ms\n", frames.warmMs);
-    std::printf("ratio load / plain read: %.2f fresh heap, %.2f warm\n", scene.coldMs / readMs,
-                scene.warmMs / readMs);
+    // The viewer loads once per process: the fresh-process load is its figure, divided by the
+    // same read the walker makes (into huge-page memory); the heap read is shown for reference.
+    std::printf("ratio load (fresh process) / the same read: %.2f; warm load / the same read: %.2f\n",
+                scene.coldMs / readHugeMs, scene.warmMs / readHugeMs);
+    std::printf("ratio framing + objects (fresh-process load - the same read) / the same read: %.2f\n",
+                (scene.coldMs - readHugeMs) / readHugeMs);
     std::printf("ratio framing (load without objects - the same read) / the same read: %.2f (target <= 1)\n",
                 (frames.warmMs - readHugeMs) / readHugeMs);
-    std::printf("ratio framing + objects (warm load - the same read) / the same read: %.2f\n",
-                (scene.warmMs - readHugeMs) / readHugeMs);
+    std::printf("for reference, ratio load (fresh process) / a plain read into the heap: %.2f\n",
+                scene.coldMs / readMs);
     std::printf("cycle step replacing %d of %d objects: %.1f ms\n", stepObjects, 2 * stepObjects, stepMs);
     return sink == 0 ? 1 : 0;
 }

@@ -7,7 +7,11 @@
 //      The surface draws its polygons sorted by the dominant axis of their normals; the loop
 //      draws them in that order, and for comparison also in stored order (the sort scatters
 //      neighbouring triangles, which costs the rasteriser's vertex cache);
-//   3. peak memory per million triangles after loading, and once the lists are compiled.
+//   3. peak memory per million triangles after loading, and once the lists are compiled; the
+//      resident figure also as the viewer holds it, with the file image it keeps;
+//   4. the polygon sort, and recording the list three ways: a call per vertex attribute (as the
+//      surface records it), one drawing of indices per run, one drawing of arrays per run
+//      (main-thread CPU time, best of several, so that other work on the machine counts less).
 //   xvfb-run -a build-dir/bench/surface_bench [grid side (default 708: 999,698 triangles)]
 #include <GL/gl.h>
 #include <unistd.h>
@@ -25,10 +29,12 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchSurface.h"
 #include "FakeChildView.h"
 #include "GLObjectPOLY.h"
 #include "SurfaceFormat.h"
@@ -39,6 +45,13 @@ using namespace scenewriter;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// CPU time of the calling thread in milliseconds.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec * 1e-6;
+}
 
 double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
@@ -69,36 +82,8 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// A wavy sheet of side x side vertices, two triangles per cell, normals of the wave.
 PolyRecord MakeSurface(int side) {
-    PolyRecord rec;
-    rec.surfaceFlags = 0xC06;
-    rec.color = SurfaceMesh::Rgb(80, 160, 240);
-    rec.min[0] = rec.min[1] = -1;
-    rec.min[2] = -0.1f;
-    rec.range[0] = rec.range[1] = 2;
-    rec.range[2] = 0.2f;
-    rec.vertices.reserve(static_cast<size_t>(side) * side);
-    for (int j = 0; j < side; ++j) {
-        for (int i = 0; i < side; ++i) {
-            const float x = -1 + 2.0f * i / (side - 1);
-            const float y = -1 + 2.0f * j / (side - 1);
-            const float z = 0.1f * std::sin(6 * x) * std::cos(6 * y);
-            const float nx = -0.6f * std::cos(6 * x) * std::cos(6 * y);
-            const float ny = 0.6f * std::sin(6 * x) * std::sin(6 * y);
-            rec.AddVertex(x, y, z, nx, ny, 1);
-        }
-    }
-    const size_t cells = static_cast<size_t>(side - 1) * (side - 1);
-    rec.polygonSizes.assign(2 * cells, 3);
-    rec.indices.reserve(6 * cells);
-    for (int j = 0; j + 1 < side; ++j) {
-        for (int i = 0; i + 1 < side; ++i) {
-            const int32_t a = j * side + i, b = a + 1, c = a + side, d = c + 1;
-            rec.indices.insert(rec.indices.end(), {a, b, d, a, d, c});
-        }
-    }
-    return rec;
+    return bench::MakeWavySheet(side);
 }
 
 struct RecordFile {
@@ -328,6 +313,90 @@ int main(int argc, char** argv) {
         "(resident %.1f MB)\n",
         loadPeak / 1024.0 / millions, loadResident / 1024.0 / millions, listPeak / 1024.0 / millions,
         listResident / 1024.0 / millions);
+
+    std::printf(
+        "  with the file image the viewer keeps (%.1f MB): resident %.1f MB after loading, %.1f MB with the "
+        "lists\n",
+        file.bytes.size() / 1e6 / millions,
+        (loadResident / 1024.0 + file.bytes.size() / 1048576.0) / millions,
+        (loadResident / 1024.0 + listResident / 1024.0 + file.bytes.size() / 1048576.0) / millions);
+
+    // 4. The sort and three ways of recording the same list.
+    {
+        std::vector<size_t> order;
+        std::vector<int> starts;
+        double bestSort = 1e30;
+        for (int r = 0; r < 5; ++r) {
+            const double c0 = ThreadCpuMs();
+            poly->ComputePolygonOrder(order, starts);
+            bestSort = std::min(bestSort, ThreadCpuMs() - c0);
+        }
+        std::printf("polygon sort: %.1f ms CPU (best of 5)\n", bestSort);
+        const size_t n = sortedIndices.size();
+        std::vector<float> interleaved;
+        const struct {
+            const char* name;
+            std::function<void()> record;
+        } ways[] = {
+            {"a call per vertex attribute",
+             [&] {
+                 glBegin(GL_TRIANGLES);
+                 for (GLuint k : sortedIndices) {
+                     const auto& p = poly->vertices[k];
+                     const auto& nn = poly->normals[k];
+                     glNormal3f(nn.x, nn.y, nn.z);
+                     glVertex3f(p.x, p.y, p.z);
+                 }
+                 glEnd();
+             }},
+            {"indices, one drawing per 65,535",
+             [&] {
+                 glEnableClientState(GL_VERTEX_ARRAY);
+                 glEnableClientState(GL_NORMAL_ARRAY);
+                 glVertexPointer(3, GL_FLOAT, 0, poly->vertices.GetData());
+                 glNormalPointer(GL_FLOAT, 0, poly->normals.GetData());
+                 for (size_t s = 0; s < n; s += 65535) {
+                     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(std::min<size_t>(65535, n - s)),
+                                    GL_UNSIGNED_INT, sortedIndices.data() + s);
+                 }
+                 glDisableClientState(GL_VERTEX_ARRAY);
+                 glDisableClientState(GL_NORMAL_ARRAY);
+             }},
+            {"arrays in drawing order, one drawing per 65,535",
+             [&] {
+                 interleaved.resize(6 * n);
+                 for (size_t i = 0; i < n; ++i) {
+                     const auto& p = poly->vertices[sortedIndices[i]];
+                     const auto& nn = poly->normals[sortedIndices[i]];
+                     float* out = &interleaved[6 * i];
+                     out[0] = nn.x, out[1] = nn.y, out[2] = nn.z, out[3] = p.x, out[4] = p.y, out[5] = p.z;
+                 }
+                 glInterleavedArrays(GL_N3F_V3F, 0, interleaved.data());
+                 for (size_t s = 0; s < n; s += 65535) {
+                     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(s),
+                                  static_cast<GLsizei>(std::min<size_t>(65535, n - s)));
+                 }
+                 glDisableClientState(GL_VERTEX_ARRAY);
+                 glDisableClientState(GL_NORMAL_ARRAY);
+             }},
+        };
+        double best[3] = {1e30, 1e30, 1e30};
+        for (int r = 0; r < 5; ++r) {
+            for (int w = 0; w < 3; ++w) {
+                const GLuint list = glGenLists(1);
+                const double c0 = ThreadCpuMs();
+                glNewList(list, GL_COMPILE);
+                ways[w].record();
+                glEndList();
+                best[w] = std::min(best[w], ThreadCpuMs() - c0);
+                glDeleteLists(list, 1);
+            }
+        }
+        for (int w = 0; w < 3; ++w) {
+            std::printf("recording the list, %s: %.0f ms CPU (best of 5), %.2f x a call per attribute\n",
+                        ways[w].name, best[w], best[w] / best[0]);
+        }
+    }
 
     poly->ReleaseGL();
     context.doneCurrent();

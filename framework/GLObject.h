@@ -57,6 +57,9 @@ public:
     virtual bool Query() { return false; }
     // Frees the object's OpenGL resources; needs the view's context current.
     virtual void ReleaseGL() {}
+    // Builds ahead of the next draw the OpenGL resources that draw would build (display
+    // lists), without drawing; needs the view's context current.
+    virtual void PrepareGL() {}
     virtual void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) = 0;
 
     // Legacy 144-byte common block; offset advances by 144.
@@ -90,7 +93,8 @@ public:
     double objectMatrix[16];
     double cameraMatrix[16];
     double cameraInverse[16];
-    float bbox[6] = {FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX};  // xmin, xmax, ymin, ymax, zmin, zmax
+    float bbox[6] = {FLT_MAX,  -FLT_MAX, FLT_MAX,
+                     -FLT_MAX, FLT_MAX,  -FLT_MAX};  // xmin, xmax, ymin, ymax, zmin, zmax
     AnimState anim;
     std::wstring tag;
     int id = -1;

@@ -27,6 +27,9 @@ public:
     virtual int GetLabelDeclutter() = 0;
     // A copy of the object list; the objects stay owned by the view.
     virtual std::vector<CGLObject*> GetObjects() = 0;
+    // Changes whenever an object enters or leaves the list (before a leaving object is
+    // deleted), so that an object may keep what it found in the list until it changes.
+    virtual unsigned GetObjectListRevision() = 0;
     virtual CGLFontManager* GetFontManager() = 0;
     // 1 perspective projection, 0 orthographic.
     virtual int GetPerspective() = 0;

@@ -96,11 +96,8 @@ void CGLObjectPOL2::ReadData(int64& offset, const FileImage& image, int /*length
 }
 
 void CGLObjectPOL2::ReleaseGL() {
-    vertices.RemoveAll();
-    normals.RemoveAll();
-    displacements.RemoveAll();
-    polygonSizes.RemoveAll();
-    indices.RemoveAll();
+    // Drawn immediately: no GL names of its own, and the geometry stays for a context made
+    // again.
 }
 
 void CGLObjectPOL2::VertexAtPhase(int k, float phase) const {
@@ -116,7 +113,7 @@ float CGLObjectPOL2::Phase(int frame) const {
 
 // Any texture of the same id: animated surfaces have no texture filter.
 CGLObjectTEX* CGLObjectPOL2::FindTexture() const {
-    return surface::FindTexture(owner, id, -1);
+    return m_textureLink.Get(owner, id, -1);
 }
 
 void CGLObjectPOL2::Draw(POINT, const ViewportRecord*, int transparentPass) {

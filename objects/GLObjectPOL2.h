@@ -63,4 +63,6 @@ private:
     void Outline(int transparentPass);
     void DrawImmediate();
     void DrawSilhouette();
+
+    mutable surface::TextureLink m_textureLink;
 };

@@ -1,15 +1,18 @@
 #include "GLObjectPOLY.h"
 
 #include <GL/gl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 
 #include "AppState.h"
 #include "HostServices.h"
+#include "PhaseTrace.h"
 
 namespace surface {
 
@@ -211,6 +214,21 @@ CGLObjectTEX* FindTexture(IChildView* owner, int id, int textureFilter) {
     return nullptr;
 }
 
+CGLObjectTEX* TextureLink::Get(IChildView* owner, int id, int textureFilter) {
+    if (!owner) {
+        return nullptr;
+    }
+    const unsigned revision = owner->GetObjectListRevision();
+    if (!m_resolved || revision != m_revision || id != m_id || textureFilter != m_filter) {
+        m_texture = FindTexture(owner, id, textureFilter);
+        m_revision = revision;
+        m_id = id;
+        m_filter = textureFilter;
+        m_resolved = true;
+    }
+    return m_texture;
+}
+
 }  // namespace surface
 
 using surface::FaceSelection;
@@ -286,7 +304,7 @@ void CGLObjectPOLY::DecodeVertices(const std::vector<polygoncoordinates>& coords
 }
 
 CGLObjectTEX* CGLObjectPOLY::FindTexture() const {
-    return surface::FindTexture(owner, id, textureFilter);
+    return m_textureLink.Get(owner, id, textureFilter);
 }
 
 void CGLObjectPOLY::AdvanceFrame() {
@@ -298,6 +316,12 @@ void CGLObjectPOLY::AdvanceFrame() {
 }
 
 void CGLObjectPOLY::ReleaseGL() {
+    // Only the GL names: a view whose context is made again draws the surface from its
+    // geometry again.
+    DeleteLists();
+}
+
+void CGLObjectPOLY::DeleteLists() {
     if (frontList >= 0) {
         glDeleteLists(static_cast<GLuint>(frontList), 1);
         frontList = -1;
@@ -306,12 +330,28 @@ void CGLObjectPOLY::ReleaseGL() {
         glDeleteLists(static_cast<GLuint>(backList), 1);
         backList = -1;
     }
-    vertices.RemoveAll();
-    normals.RemoveAll();
-    polygonSizes.RemoveAll();
-    indices.RemoveAll();
-    std::vector<size_t>().swap(silhouetteOrder);
-    std::vector<int>().swap(silhouetteStarts);
+    m_listsHaveTexCoords = false;
+    m_listsUseMapping = false;
+}
+
+bool CGLObjectPOLY::AllVerticesHaveStoredUV() const {
+    const size_t n = static_cast<size_t>(vertices.GetSize());
+    if (uvs.size() < n) {
+        return false;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        if (!std::isfinite(uvs[k].u) || !std::isfinite(uvs[k].v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CGLObjectPOLY::ListsNeedTexCoordsFor(const CGLObjectTEX& tex) const {
+    if (!m_listsHaveTexCoords) {
+        return true;
+    }
+    return m_listsUseMapping && tex.GetMappingKey() != m_listsMapping;
 }
 
 void CGLObjectPOLY::Merge(CGLObjectPOLY& other) {
@@ -349,40 +389,135 @@ void CGLObjectPOLY::Merge(CGLObjectPOLY& other) {
     silhouetteStarts.clear();
 }
 
+namespace {
+
+// The bits of a double as an unsigned number of the same order: negative values with every
+// bit flipped, the others with the sign bit set. -0 is taken as +0, so that equal keys stay
+// equal; NaNs land beyond the infinities instead of breaking the sort.
+uint64_t OrderedBits(double key) {
+    if (key == 0.0) {
+        key = 0.0;
+    }
+    uint64_t bits;
+    std::memcpy(&bits, &key, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+// Scratch memory of n elements, not initialised. Large blocks are mapped with transparent
+// huge pages where the system offers them, as the scene image is: the sort of a million
+// polygons touches some 24 MB of scratch, and faulting that in 4 kB pages can cost more
+// than the sort itself.
+template <class T>
+class Scratch {
+public:
+    explicit Scratch(size_t n) : m_bytes(std::max<size_t>(n, 1) * sizeof(T)) {
+        if (m_bytes >= (size_t(2) << 20)) {
+            void* mapped =
+                ::mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped != MAP_FAILED) {
+                ::madvise(mapped, m_bytes, MADV_HUGEPAGE);  // a hint; failure is harmless
+                m_data = static_cast<T*>(mapped);
+                return;
+            }
+        }
+        m_heap.reset(new T[std::max<size_t>(n, 1)]);
+        m_data = m_heap.get();
+    }
+    ~Scratch() {
+        if (!m_heap) {
+            ::munmap(m_data, m_bytes);
+        }
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    T* Data() { return m_data; }
+    T& operator[](size_t i) { return m_data[i]; }
+
+private:
+    size_t m_bytes;
+    std::unique_ptr<T[]> m_heap;
+    T* m_data = nullptr;
+};
+
+// Sorts order (the positions 0..n-1 of keys) by key with a stable radix sort over the key
+// bytes, so that equal keys keep ascending positions. Bytes that all keys share cost one
+// counting pass and no move. keys is used up.
+void RadixSortByKey(Scratch<uint64_t>& keysIn, size_t n, std::vector<size_t>& order) {
+    order.resize(n);
+    Scratch<uint64_t> otherKeysIn(n);
+    Scratch<uint32_t> indexIn(n), otherIndexIn(n);
+    uint64_t* keys = keysIn.Data();
+    uint64_t* otherKeys = otherKeysIn.Data();
+    uint32_t* index = indexIn.Data();
+    uint32_t* otherIndex = otherIndexIn.Data();
+    for (size_t i = 0; i < n; ++i) {
+        index[i] = static_cast<uint32_t>(i);
+    }
+    for (int shift = 0; shift < 64; shift += 8) {
+        size_t count[256] = {};
+        for (size_t i = 0; i < n; ++i) {
+            ++count[(keys[i] >> shift) & 0xFF];
+        }
+        if (n == 0 || count[(keys[0] >> shift) & 0xFF] == n) {
+            continue;
+        }
+        size_t sum = 0;
+        for (size_t& c : count) {
+            const size_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const size_t to = count[(keys[i] >> shift) & 0xFF]++;
+            otherKeys[to] = keys[i];
+            otherIndex[to] = index[i];
+        }
+        std::swap(keys, otherKeys);
+        std::swap(index, otherIndex);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        order[i] = index[i];
+    }
+}
+
+}  // namespace
+
 void CGLObjectPOLY::ComputePolygonOrder(std::vector<size_t>& order, std::vector<int>& starts) const {
     const size_t count = static_cast<size_t>(polygonSizes.GetSize());
-    std::vector<double> keys(count, 0.0);
+    Scratch<uint64_t> keys(count);
     starts.resize(count);
-    order.resize(count);
     const double spanX = static_cast<double>(bbox[1]) - bbox[0] + 1.0;
     const double spanY = static_cast<double>(bbox[3]) - bbox[2] + 1.0;
     const double spanZ = static_cast<double>(bbox[5]) - bbox[4] + 1.0;
     int64 start = 0;
     for (size_t j = 0; j < count; ++j) {
         starts[j] = static_cast<int>(start);
-        order[j] = j;
         const int size = polygonSizes[static_cast<int64>(j)];
+        keys[j] = OrderedBits(0.0);
         if (size > 0) {
             const int k = indices[start];
             const Vec3& p = vertices[k];
             const Vec3& n = normals[k];
             const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+            double key;
             if (ax > ay && ax > az) {
-                keys[j] = (p.x - bbox[0]) / spanX + 60.0;
+                key = (p.x - bbox[0]) / spanX + 60.0;
             } else if (ay > ax && ay > az) {
-                keys[j] = (p.y - bbox[2]) / spanY + 40.0;
+                key = (p.y - bbox[2]) / spanY + 40.0;
             } else {
-                keys[j] = (p.z - bbox[4]) / spanZ + 20.0;
+                key = (p.z - bbox[4]) / spanZ + 20.0;
             }
+            keys[j] = OrderedBits(key);
         }
         start += size;
     }
-    std::sort(order.begin(), order.end(),
-              [&keys](size_t a, size_t b) { return keys[a] < keys[b] || (keys[a] == keys[b] && a < b); });
+    // Equal keys keep their stored order.
+    RadixSortByKey(keys, count, order);
 }
 
 void CGLObjectPOLY::EnsurePolygonOrder() {
     if (silhouetteOrder.size() != static_cast<size_t>(polygonSizes.GetSize())) {
+        const phasetrace::Scope phase("sort");
         ComputePolygonOrder(silhouetteOrder, silhouetteStarts);
     }
 }
@@ -428,9 +563,34 @@ void CGLObjectPOLY::Outline(int transparentPass) {
     DrawLists(selection.front, selection.back);
 }
 
-void CGLObjectPOLY::DrawLists(bool front, bool back) {
-    CGLObjectTEX* tex = textured ? FindTexture() : nullptr;
+void CGLObjectPOLY::PrepareGL() {
+    if (surfaceFlags & surface::kSilhouette) {
+        EnsurePolygonOrder();  // the silhouette fill draws immediately, in this order
+    }
+    bool front = false;
+    bool back = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        const FaceSelection outline = surface::OutlineSelection(surfaceFlags, pass);
+        front = front || outline.front;
+        back = back || outline.back;
+        if (!(surfaceFlags & surface::kSilhouette)) {
+            const FaceSelection fill = surface::FillSelection(surfaceFlags, pass);
+            front = front || fill.front;
+            back = back || fill.back;
+        }
+    }
+    if (front || back) {
+        EnsureLists(front, back, textured ? FindTexture() : nullptr);
+    }
+}
+
+void CGLObjectPOLY::EnsureLists(bool front, bool back, CGLObjectTEX* tex) {
     const bool geForce = GetAppState().geForceMode;
+    // A texture object that a cycle step brought in may map the vertices without stored
+    // coordinates differently, or the lists may have none: they are compiled again.
+    if (tex && (frontList >= 0 || backList >= 0) && ListsNeedTexCoordsFor(*tex)) {
+        DeleteLists();
+    }
     // Outside GeForce mode one list serves both sides. In GeForce mode a side's list is
     // compiled when a drawing first needs it, so that a side first asked for by a later
     // drawing (an outline of the other side) is not left without geometry.
@@ -438,18 +598,34 @@ void CGLObjectPOLY::DrawLists(bool front, bool back) {
     const bool needBack = geForce && back;
     if (((needFront && frontList < 0) || (needBack && backList < 0)) && !polygonSizes.IsEmpty()) {
         EnsurePolygonOrder();
-        if (tex) {
-            tex->CreateTexture();
-        }
         if (needFront && frontList < 0) {
             frontList = CompileList(false, tex);
         }
         if (needBack && backList < 0) {
             backList = CompileList(true, tex);
         }
+        if (tex) {
+            m_listsHaveTexCoords = true;
+            m_listsUseMapping = !AllVerticesHaveStoredUV();
+            m_listsMapping = tex->GetMappingKey();
+        }
     }
+}
+
+void CGLObjectPOLY::DrawLists(bool front, bool back) {
+    CGLObjectTEX* tex = textured ? FindTexture() : nullptr;
+    const bool geForce = GetAppState().geForceMode;
+    EnsureLists(front, back, tex);
     if (frontList < 0 && backList < 0) {
         return;
+    }
+
+    // The texture is bound here, not in the lists: whichever texture object is found now
+    // (a cycle step replaces them) gets its texture created and drawn.
+    if (tex) {
+        tex->CreateTexture();
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, tex->textureName);
     }
 
     float shift[3];
@@ -494,15 +670,12 @@ int CGLObjectPOLY::CompileList(bool negateNormals, CGLObjectTEX* tex) {
     if (list == 0) {
         return -1;
     }
+    const phasetrace::Scope phase("record");
     if (owner) {
         owner->SetSkipSlowFrameCheck(1);
     }
     glNewList(list, GL_COMPILE);
-    const bool withTexture = tex && tex->textureName != CGLObjectTEX::kNoTexture;
-    if (withTexture) {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, tex->textureName);
-    }
+    const bool withTexture = tex != nullptr;
     const float sign = negateNormals ? -1.0f : 1.0f;
     // Runs of triangles (and of quadrilaterals) that follow each other in the order go into
     // one primitive: the same faces and edges as one polygon each, but far fewer primitives

@@ -58,6 +58,21 @@ bool TextureScroll(const CGLObjectTEX* tex, int frame, float translation[3]);
 // than -1 the first whose key equals it; null when there is none.
 CGLObjectTEX* FindTexture(IChildView* owner, int id, int textureFilter);
 
+// A surface's texture object, looked up again only when the owner's object list has changed
+// since the last lookup (a cycle step replaces texture objects), so that the idle tick and
+// the frames do not walk a copy of the whole list for every surface.
+class TextureLink {
+public:
+    CGLObjectTEX* Get(IChildView* owner, int id, int textureFilter);
+
+private:
+    bool m_resolved = false;
+    unsigned m_revision = 0;
+    int m_id = 0;
+    int m_filter = 0;
+    CGLObjectTEX* m_texture = nullptr;
+};
+
 // Texture coordinate of vertex k: its stored one when there is one (stored ones may be
 // fewer than the vertices, and a merge marks vertices without one with NaN), else the
 // texture's planar mapping of the position; (0, 0) when neither gives one.
@@ -133,6 +148,8 @@ public:
     // Steps the frame only while a scrolling texture is attached.
     void AdvanceFrame() override;
     void ReleaseGL() override;
+    // Compiles the lists the fill and the outline of either pass will call.
+    void PrepareGL() override;
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
 
     // Takes other's mesh when it has this object's id, flags and colour, leaving other
@@ -167,9 +184,24 @@ private:
     void Fill(int transparentPass);
     void Outline(int transparentPass);
     void DrawLists(bool front, bool back);
+    // Compiles the lists that a drawing of these faces needs and that do not exist yet
+    // (again when tex maps otherwise than the lists were made for).
+    void EnsureLists(bool front, bool back, CGLObjectTEX* tex);
     // Compiles one display list of all polygons; returns -1 when no list could be made.
+    // With tex the list carries texture coordinates; the texture itself is bound when the
+    // list is called.
     int CompileList(bool negateNormals, CGLObjectTEX* tex);
+    void DeleteLists();
+    // Whether the lists' texture coordinates do not fit tex: compiled without any, or with
+    // another planar mapping for vertices without a stored coordinate.
+    bool ListsNeedTexCoordsFor(const CGLObjectTEX& tex) const;
+    bool AllVerticesHaveStoredUV() const;
     void DrawSilhouette();
+
+    mutable surface::TextureLink m_textureLink;
+    bool m_listsHaveTexCoords = false;
+    bool m_listsUseMapping = false;  // some vertex took the texture's planar mapping
+    CGLObjectTEX::MappingKey m_listsMapping{};
 };
 
 // Whether the primary display adapter's model name contains "GeForce". On Linux the name

@@ -166,6 +166,23 @@ void CGLObjectTEX::TexCoordAt(float x, float y, float z, float& u, float& v) con
     v = (a * s + b * c) * uvScale[1] + uvOffset[1];
 }
 
+CGLObjectTEX::MappingKey CGLObjectTEX::GetMappingKey() const {
+    MappingKey key{};
+    key[0] = mappingMode;
+    if (mappingMode != 2) {
+        return key;  // no planar mapping: every coordinate comes out as (0, 0)
+    }
+    key[1] = scale;
+    std::copy(planeInverse, planeInverse + 9, key.begin() + 2);
+    key[11] = planeDivisor;
+    key[12] = rotationDegrees;
+    key[13] = uvScale[0];
+    key[14] = uvScale[1];
+    key[15] = uvOffset[0];
+    key[16] = uvOffset[1];
+    return key;
+}
+
 bool CGLObjectTEX::HasWholeImage() const {
     const int64 bytes = ImageBytes(textureSize);
     return bytes > 0 && pixels.GetSize() >= bytes;

@@ -3,6 +3,7 @@
 // their texture matrix. It draws nothing itself.
 #pragma once
 
+#include <array>
 #include <climits>
 
 #include "CArray.h"
@@ -31,6 +32,10 @@ public:
     void TexCoordAt(float x, float y, float z, float& u, float& v) const;
     // Whether the stored image holds all textureSize^2 x 4 bytes.
     bool HasWholeImage() const;
+    // Everything TexCoordAt reads, as numbers: equal keys (compared bit for bit, so that a
+    // NaN equals itself) map every position alike.
+    using MappingKey = std::array<double, 17>;
+    MappingKey GetMappingKey() const;
 
     double planeInverse[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // row-major 3x3
     int textureSize = 0;                                   // width and height in pixels

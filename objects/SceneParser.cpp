@@ -229,6 +229,7 @@ void SceneParser::ClearObjects() {
     // none of the dying ones.
     std::vector<CGLObject*> doomed;
     doomed.swap(m_objects);
+    ++m_objectListRevision;
     m_view.MakeCurrent();
     for (CGLObject* object : doomed) {
         delete object;
@@ -362,6 +363,7 @@ CGLObject& SceneParser::AppendAndRead(std::unique_ptr<CGLObject> created, const 
                                       int64 payloadStart, int length) {
     // Listed before it reads: a field reading its record finds the field it replaces.
     m_objects.push_back(created.get());
+    ++m_objectListRevision;
     CGLObject* object = created.release();
     int64 offset = payloadStart;
     try {
@@ -369,6 +371,7 @@ CGLObject& SceneParser::AppendAndRead(std::unique_ptr<CGLObject> created, const 
     } catch (...) {
         // Not left half read in the list.
         m_objects.pop_back();
+        ++m_objectListRevision;
         DeleteObjects(m_view, {object});
         throw;
     }
@@ -430,6 +433,7 @@ void SceneParser::ReplaceOlder(const CGLObject& added, int generation) {
             m_objects.erase(listed);
         }
     }
+    ++m_objectListRevision;
     std::reverse(doomed.begin(), doomed.end());
     DeleteObjects(m_view, doomed);
 }

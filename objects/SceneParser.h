@@ -85,6 +85,8 @@ public:
     void SetCurrentCycle(int cycle) { m_currentCycle = cycle; }
     // The scene objects, owned by the parser.
     const std::vector<CGLObject*>& Objects() const { return m_objects; }
+    // Raised whenever an object enters or leaves the list, before a leaving one is deleted.
+    unsigned ObjectListRevision() const { return m_objectListRevision; }
     const std::vector<TreeItem>& Tree() const { return m_tree; }
     bool HasTree() const { return m_hasTree; }
     // The load operation overwrites the tree flag after each parse.
@@ -154,6 +156,7 @@ private:
     int m_cycleCount = 0;
     int m_currentCycle = -1;
     std::vector<CGLObject*> m_objects;
+    unsigned m_objectListRevision = 0;
     std::vector<TreeItem> m_tree;
     bool m_hasTree = false;
 

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include "AppState.h"
 #include "FontFaces.h"
@@ -26,6 +27,7 @@
 #include "MessageBox.h"
 #include "NativePath.h"
 #include "ScreenTexts.h"
+#include "PhaseTrace.h"
 #include "SurfaceFormat.h"
 #include "ViewFont.h"
 #include "VrFrameHooks.h"
@@ -57,6 +59,13 @@ CChildView::CChildView(QWidget* parent)
     m_pFontManager = std::make_unique<CGLFontManager>();
     InitInput();
     InitButtonBar();
+    // The first composed frame after a scene was drawn is when the user sees it.
+    connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+        if (m_sceneFrameUnshown) {
+            m_sceneFrameUnshown = false;
+            phasetrace::Mark("scene-frame-shown", true);
+        }
+    });
     StartTimers();
 }
 
@@ -199,6 +208,7 @@ void CChildView::paintEvent(QPaintEvent* event) {
 }
 
 void CChildView::resizeGL(int, int) {
+    phasetrace::Mark("view-resize", true);
     qCDebug(lcViewTrace) << "CChildView::OnSize()";
     if (m_pDC) {
         m_pDC->Resize();
@@ -249,10 +259,49 @@ void CChildView::paintGL() {
     OpenSampleScene();
     if (SceneObjects().empty()) {
         DrawDropHint();
+    } else if (!FrameWouldBeSeen()) {
+        // The first paint of a shown window comes before the window is on the screen, and the
+        // open of a new scene queues its layout: a frame drawn now would be wasted. The
+        // objects build their lists meanwhile; the exposure or the layout brings the paint
+        // that draws the scene.
+        ClearToBackground();
+        if (m_layoutsPending == 0) {
+            PrepareObjects();  // else once the layout is under way, while the window follows it
+        }
     } else {
         DrawFrame();
+        m_sceneFrameUnshown = true;
     }
     m_inPaint = false;
+}
+
+bool CChildView::FrameWouldBeSeen() const {
+    const QWindow* handle = window() ? window()->windowHandle() : nullptr;
+    if (handle == nullptr) {
+        return true;  // never shown: only grabs paint it
+    }
+    if (!isVisible() && !handle->isExposed()) {
+        return false;  // the paint of a window being shown, before it is on the screen
+    }
+    return m_layoutsPending == 0;
+}
+
+void CChildView::PrepareObjects() {
+    MakeCurrent();
+    for (CGLObject* object : SceneObjects()) {
+        if (object && object->visible) {
+            object->PrepareGL();
+        }
+    }
+    ReleaseCurrent();
+}
+
+void CChildView::ClearToBackground() {
+    const GLubyte r = m_backgroundColor & 0xFF, g = (m_backgroundColor >> 8) & 0xFF,
+                  b = (m_backgroundColor >> 16) & 0xFF;
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void CChildView::DrawDropHint() {

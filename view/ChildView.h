@@ -77,6 +77,7 @@ public:
     int GetLoadGeneration() override { return m_nLoadGeneration; }
     int GetLabelDeclutter() override { return m_nLabelDeclutter; }
     std::vector<CGLObject*> GetObjects() override { return SceneObjects(); }
+    unsigned GetObjectListRevision() override { return SceneObjectsRevision(); }
     CGLFontManager* GetFontManager() override { return m_pFontManager.get(); }
     int GetPerspective() override { return m_bPerspective; }
     double GetViewSize() override { return m_dHalfSize; }
@@ -315,6 +316,8 @@ protected:
     SceneParser& Parser() { return *m_parser; }
     // The scene objects in list order; the parser owns them.
     virtual const std::vector<CGLObject*>& SceneObjects() const { return m_parser->Objects(); }
+    // Changes whenever objects enter or leave SceneObjects().
+    virtual unsigned SceneObjectsRevision() const { return m_parser->ObjectListRevision(); }
 
     void initializeGL() override;
     void resizeGL(int w, int h) override;
@@ -440,6 +443,18 @@ private:
     // ---- Button bar
     void InitButtonBar();
     std::vector<CGLObjectBTN*> m_buttonRow;  // the buttons in bar order, laid out every frame
+
+    // ---- Frames that would not be seen
+    // A frame with the scene drawn that has not reached the screen yet.
+    bool m_sceneFrameUnshown = false;
+    // Layout changes queued by a paint (panes, window size of a newly opened scene).
+    int m_layoutsPending = 0;
+    // Whether a frame drawn now would reach the screen as it is: not while the shown window
+    // is not exposed yet, nor while a layout change is queued. A hidden view draws (grabs).
+    bool FrameWouldBeSeen() const;
+    void ClearToBackground();
+    // Lets the visible objects build their OpenGL resources ahead of the frame that shows them.
+    void PrepareObjects();
 
     QTimer* m_idleTimer = nullptr;
     QTimer* m_cycleTimer = nullptr;

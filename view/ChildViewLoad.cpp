@@ -20,6 +20,7 @@
 #include "MessageBox.h"
 #include "MouseOperation.h"
 #include "TreePlacement.h"
+#include "PhaseTrace.h"
 #include "ViewSettings.h"
 #include "ViewportMath.h"
 
@@ -120,6 +121,7 @@ bool CChildView::LoadFile(const std::wstring& path, int cycle) {
     int ok = 0;
     std::string error;
     try {
+        const phasetrace::Scope phase("parse");
         ok = ParseScene(path, cycle);
     } catch (const SceneFormatError& e) {
         qCWarning(lcViewTrace) << "scene file refused:" << e.detail().c_str();
@@ -213,7 +215,22 @@ void CChildView::ClearObjects() {
 
 void CChildView::AfterPaint(std::function<void()> work) {
     if (m_inPaint) {
-        QTimer::singleShot(0, this, std::move(work));
+        // Until it has run, a frame would be laid out again at once: the paints only clear.
+        ++m_layoutsPending;
+        QTimer::singleShot(0, this, [this, work = std::move(work)] {
+            work();
+            // The frame applies a new size when the event loop next runs; the scene is drawn
+            // after that.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    // The window system applies the new size meanwhile.
+                    PrepareObjects();
+                    --m_layoutsPending;
+                    update();
+                },
+                Qt::QueuedConnection);
+        });
     } else {
         work();
     }

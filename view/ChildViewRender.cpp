@@ -11,6 +11,7 @@
 #include "GLObjectFLD.h"
 #include "GLObjectLIGH.h"
 #include "Matrix4.h"
+#include "PhaseTrace.h"
 #include "ViewportMath.h"
 #include "VrFrameHooks.h"
 
@@ -90,6 +91,7 @@ void CChildView::DrawFrame() {
         return;
     }
     m_inFrame = true;
+    const phasetrace::Scope phase("draw");
     LayoutButtons();
     m_bSkipSlowFrameCheck = 0;
     const uint32_t t0 = VGLib::Timer::NowMs();

@@ -8,8 +8,13 @@
 
 #include "ChildView.h"
 #include "MainFrame.h"
+#include "PhaseTrace.h"
+#include "SceneRecordsENV.h"
+#include "SceneRecordsFLD.h"
+#include "SceneRecordsLIGH.h"
 #include "ShellTestSupport.h"
 #include "SimOculusHooks.h"
+#include "SurfaceRecords.h"
 #include "ViewSettings.h"
 
 namespace {
@@ -100,6 +105,72 @@ TEST_F(AppGLTest, StartUpFileThatCannotBeOpenedLeavesLaterTitlesWithoutTheGeForc
     ASSERT_TRUE(view->FileRead());
     EXPECT_TRUE(frame->GetWindowText() == L"later.Orbiscope - Orbiscope Version 20181018")
         << QString::fromStdWString(frame->GetWindowText()).toStdString();
+}
+
+// What the start-up phases recorded: each mark with the view's size at that moment.
+struct PhaseMark {
+    std::string phase;
+    bool begin;
+    QSize viewSize;
+};
+std::vector<PhaseMark> g_marks;
+CChildView* g_markedView = nullptr;
+
+// The first frame of the start-up scene is the one the user sees: the scene is drawn once
+// before a frame of it reaches the screen, at the size the scene's layout gives the view
+// (a tagged file shows its panes, the environment record sizes the window).
+TEST_F(AppGLTest, StartUpSceneIsDrawnOnceAtItsFinalSizeBeforeItIsShown) {
+    scenewriter::SceneWriter writer(2);
+    scenewriter::EnvironmentRecord env;
+    env.windowSize = std::pair<int32_t, int32_t>{300, 200};
+    env.backgroundColor = scenewriter::SurfaceMesh::Rgb(0, 0, 200);
+    env.Write(writer, scenewriter::CommonFields{});
+    scenewriter::CommonFields light;
+    light.id = 30;
+    scenewriter::LightRecord().Write(writer, light);
+    scenewriter::CommonFields field;
+    field.id = 1;
+    field.fieldId = 1;
+    scenewriter::FieldRecord().Write(writer, field);
+    scenewriter::PolyRecord square;
+    square.surfaceFlags = 0x6;
+    square.color = scenewriter::SurfaceMesh::Rgb(255, 0, 0);
+    std::fill(std::begin(square.min), std::end(square.min), -1.0f);
+    std::fill(std::begin(square.range), std::end(square.range), 2.0f);
+    square.AddPolygon({square.AddVertex(-0.2f, -0.2f, 0, 0, 0, 1), square.AddVertex(0.2f, -0.2f, 0, 0, 0, 1),
+                       square.AddVertex(0.2f, 0.2f, 0, 0, 0, 1), square.AddVertex(-0.2f, 0.2f, 0, 0, 0, 1)});
+    scenewriter::CommonFields surface;
+    surface.id = 5;
+    surface.fieldId = 1;
+    writer.Object("POLY", surface, square.Tagged(), square.Legacy());
+    const std::string scene = m_folder.filePath(QStringLiteral("square.Orbiscope")).toStdString();
+    ASSERT_TRUE(writer.Save(scene));
+
+    g_marks.clear();
+    g_markedView = nullptr;
+    phasetrace::SetSink([](const char* phase, bool begin) {
+        g_marks.push_back({phase, begin, g_markedView ? g_markedView->size() : QSize()});
+    });
+    struct SinkReset {
+        ~SinkReset() {
+            phasetrace::SetSink(nullptr);
+            g_markedView = nullptr;
+        }
+    } sinkReset;
+    CChildView::SetSampleTried(true);
+    ASSERT_TRUE(Start({L"-OST", QString::fromStdString(scene).toStdWString()}));
+    g_markedView = theApp.MainFrame()->View();
+    auto shown = [] {
+        return std::find_if(g_marks.begin(), g_marks.end(),
+                            [](const PhaseMark& m) { return m.phase == "scene-frame-shown"; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() != g_marks.end(); }, 10000));
+    std::vector<PhaseMark> draws;
+    std::copy_if(g_marks.begin(), shown(), std::back_inserter(draws),
+                 [](const PhaseMark& m) { return m.phase == "draw" && m.begin; });
+    ASSERT_EQ(draws.size(), 1u) << "scene frames drawn before the first one shown";
+    EXPECT_EQ(draws[0].viewSize, QSize(300, 200));
+    EXPECT_EQ(g_markedView->size(), QSize(300, 200));
 }
 
 TEST_F(AppGLTest, ExitSavesTheViewSettings) {

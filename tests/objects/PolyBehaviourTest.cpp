@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,101 @@ TEST(PolySurface, PolygonsAreOrderedByDominantNormalAxis) {
     poly->ComputePolygonOrder(order, starts);
     EXPECT_EQ(order, (std::vector<size_t>{4, 5, 1, 2, 3, 0}));
     EXPECT_EQ(starts, (std::vector<int>{0, 3, 6, 9, 12, 15}));
+}
+
+// The order of many polygons equals a stable comparison sort by the documented key: equal keys
+// (a coarse grid, empty polygons) keep their stored order, and keys below the groups' bases
+// (points outside the bounding box) and of both signs sort by value. Non-finite keys (a
+// box of NaNs from a hostile record) still give every polygon exactly once.
+TEST(PolySurface, PolygonOrderOfManyPolygonsIsAStableSortByKey) {
+    struct Case {
+        const char* name;
+        float boxMin;    // the box is boxMin .. boxMin + 10 on each axis
+        float spread;    // vertices lie in 0 .. spread on each axis
+        int grid;        // coordinates snap to this many steps (ties)
+        int emptyEvery;  // every n-th polygon has no vertices (0: none)
+        bool finiteKeys;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {{"grid with many ties", 0, 10, 4, 0, true},
+                          {"fine positions", 0, 10, 100000, 0, true},
+                          {"points far below the box", 1000, 10, 50, 0, true},
+                          {"keys of both signs", 500, 10, 1000, 7, true},
+                          {"keys far below zero", 5e6f, 10, 1000, 0, true},
+                          {"empty polygons among the rest", 0, 10, 8, 3, true},
+                          {"box of NaNs", nan, 10, 8, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGLObjectPOLY poly(nullptr);
+        for (int a = 0; a < 3; ++a) {
+            poly.bbox[2 * a] = c.boxMin;
+            poly.bbox[2 * a + 1] = c.boxMin + 10;
+        }
+        uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return seed >> 8;
+        };
+        const int count = 5000;
+        for (int j = 0; j < count; ++j) {
+            const bool empty = c.emptyEvery > 0 && j % c.emptyEvery == 0;
+            poly.polygonSizes.Add(empty ? 0 : 3);
+            if (empty) {
+                continue;
+            }
+            const int k = static_cast<int>(poly.vertices.GetSize());
+            auto coordinate = [&] { return c.spread * static_cast<float>(next() % c.grid) / c.grid; };
+            poly.vertices.Add({coordinate(), coordinate(), coordinate()});
+            // Normals along one axis, or with two equal largest components (the z group).
+            const float normals[5][3] = {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0.7f, 0.7f, 0}, {0, 0, 0}};
+            const float* n = normals[next() % 5];
+            poly.normals.Add({n[0], n[1], n[2]});
+            poly.indices.Add(k);
+            poly.indices.Add(k);
+            poly.indices.Add(k);
+        }
+        std::vector<size_t> order;
+        std::vector<int> starts;
+        poly.ComputePolygonOrder(order, starts);
+        ASSERT_EQ(order.size(), static_cast<size_t>(count));
+
+        std::vector<size_t> sorted(order);
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t j = 0; j < sorted.size(); ++j) {
+            ASSERT_EQ(sorted[j], j) << "every polygon once";
+        }
+        if (!c.finiteKeys) {
+            continue;
+        }
+        std::vector<double> keys(count, 0.0);
+        const double spanX = static_cast<double>(poly.bbox[1]) - poly.bbox[0] + 1.0;
+        const double spanY = static_cast<double>(poly.bbox[3]) - poly.bbox[2] + 1.0;
+        const double spanZ = static_cast<double>(poly.bbox[5]) - poly.bbox[4] + 1.0;
+        int start = 0;
+        for (int j = 0; j < count; ++j) {
+            ASSERT_EQ(starts[static_cast<size_t>(j)], start);
+            if (poly.polygonSizes[j] > 0) {
+                const auto& p = poly.vertices[poly.indices[start]];
+                const auto& n = poly.normals[poly.indices[start]];
+                const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+                if (ax > ay && ax > az) {
+                    keys[static_cast<size_t>(j)] = (p.x - poly.bbox[0]) / spanX + 60.0;
+                } else if (ay > ax && ay > az) {
+                    keys[static_cast<size_t>(j)] = (p.y - poly.bbox[2]) / spanY + 40.0;
+                } else {
+                    keys[static_cast<size_t>(j)] = (p.z - poly.bbox[4]) / spanZ + 20.0;
+                }
+            }
+            start += poly.polygonSizes[j];
+        }
+        std::vector<size_t> expected(static_cast<size_t>(count));
+        for (size_t j = 0; j < expected.size(); ++j) {
+            expected[j] = j;
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+        EXPECT_EQ(order, expected);
+    }
 }
 
 TEST(PolySurface, MergeTakesOnlyEqualPiecesAndOffsetsTheirIndices) {

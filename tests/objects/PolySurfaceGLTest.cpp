@@ -167,6 +167,11 @@ TEST_F(SurfaceGLTest, SquareLandsOnItsPixelsInItsColourFromOneList) {
         EXPECT_EQ(view.polygonCount, 3) << "every draw counts its polygons";
         poly->ReleaseGL();
         EXPECT_FALSE(glIsList(static_cast<GLuint>(list)));
+        // Only the GL names went: a context made again gets the surface drawn again.
+        Clear();
+        DrawObject(*poly, 0);
+        EXPECT_EQ(At(0, 0), qRgb(200, 100, 50)) << "drawn again after its lists were released";
+        EXPECT_NE(poly->frontList, -1);
     }
 }
 
@@ -508,5 +513,57 @@ TEST_F(SurfaceGLTest, AnimatedSurfaceSwitchesDrawAtTheDisplacedPlace) {
                 EXPECT_EQ(At(0.6f, 0), black) << "nothing at the displaced place";
             }
         }
+    }
+}
+
+// Preparing a surface ahead of its frame compiles exactly the lists its draws call (in both
+// modes), without drawing; the frame after it looks as one drawn without preparation and
+// compiles nothing more.
+TEST_F(SurfaceGLTest, PreparedListsAreTheOnesTheDrawsCallAndDrawAlike) {
+    SetUpLight();
+    const struct {
+        const char* name;
+        int flags;
+        bool geForce;
+        bool front, back;  // lists compiled by the preparation
+    } rows[] = {
+        {"lit fill of both faces", 0xC06, false, true, false},
+        {"fill of both faces, GeForce mode", 0xC06, true, true, true},
+        {"back outline only, GeForce mode", 0x40, true, false, true},
+        {"front fill in the transparent pass, GeForce mode", 0x14, true, true, false},
+        {"silhouette fill, no outline", 0x80006, false, false, false},
+        {"nothing drawn", 0x0, false, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        GetAppState().geForceMode = row.geForce;
+        const PolyRecord square = Square(row.flags, SurfaceMesh::Rgb(200, 100, 50), 0, 0, 1);
+        const ObjectList plainList = Load(2, {{"POLY", Both(square)}}, CommonFields{});
+        const ObjectList preparedList = Load(2, {{"POLY", Both(square)}}, CommonFields{});
+        auto* plain = Only<CGLObjectPOLY>(plainList);
+        auto* prepared = Only<CGLObjectPOLY>(preparedList);
+        ASSERT_TRUE(plain && prepared);
+
+        Clear();
+        prepared->PrepareGL();
+        glFinish();
+        EXPECT_EQ(At(0, 0), qRgb(0, 0, 0)) << "preparing draws nothing";
+        EXPECT_EQ(prepared->frontList >= 0, row.front);
+        EXPECT_EQ(prepared->backList >= 0, row.back);
+        const int front = prepared->frontList;
+        const int back = prepared->backList;
+
+        for (int pass : {0, 1}) {
+            Clear();
+            DrawObject(*plain, pass);
+            const QImage expected = Grab();
+            Clear();
+            DrawObject(*prepared, pass);
+            EXPECT_EQ(Grab(), expected) << "pass " << pass;
+        }
+        EXPECT_EQ(prepared->frontList, front) << "no list compiled by the draws";
+        EXPECT_EQ(prepared->backList, back);
+        EXPECT_EQ(plain->frontList >= 0, row.front) << "the draws need the same lists";
+        EXPECT_EQ(plain->backList >= 0, row.back);
     }
 }

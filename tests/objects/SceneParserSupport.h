@@ -22,6 +22,7 @@ public:
 
     SceneFileHeader* GetFileHeader() override { return &parser.Header(); }
     std::vector<CGLObject*> GetObjects() override { return parser.Objects(); }
+    unsigned GetObjectListRevision() override { return parser.ObjectListRevision(); }
     int GetTextEncoding() override { return parser.TextEncoding(); }
     std::wstring GetFilePath() override { return path; }
     void MakeCurrent() override {

@@ -16,6 +16,14 @@ public:
     int GetLoadGeneration() override { return generation; }
     int GetLabelDeclutter() override { return labelDeclutter; }
     std::vector<CGLObject*> GetObjects() override { return objects; }
+    // Tests edit objects directly: any change since the last call counts as a new revision.
+    unsigned GetObjectListRevision() override {
+        if (objects != revisionSeen) {
+            revisionSeen = objects;
+            ++revision;
+        }
+        return revision;
+    }
     CGLFontManager* GetFontManager() override { return fontManager; }
     int GetPerspective() override { return perspective; }
     double GetViewSize() override { return viewSize; }
@@ -42,6 +50,8 @@ public:
     int generation = 0;
     int labelDeclutter = 10;
     std::vector<CGLObject*> objects;
+    std::vector<CGLObject*> revisionSeen;
+    unsigned revision = 0;
     CGLFontManager* fontManager = nullptr;
     int perspective = 0;
     double viewSize = 1.0;

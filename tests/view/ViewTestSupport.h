@@ -118,6 +118,7 @@ public:
         T* raw = object.get();
         objects.push_back(std::move(object));
         m_list.push_back(raw);
+        ++m_revision;
         return raw;
     }
 
@@ -125,9 +126,11 @@ public:
 
 protected:
     const std::vector<CGLObject*>& SceneObjects() const override { return m_list; }
+    unsigned SceneObjectsRevision() const override { return m_revision; }
 
 private:
     std::vector<CGLObject*> m_list;
+    unsigned m_revision = 0;
 };
 
 // The main window as the view sees it, recording every call. Its tree answers as the real

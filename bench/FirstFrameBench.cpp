@@ -1,0 +1,419 @@
+// Time from starting the real viewer to its first shown frame of a generated scene with one
+// lit two-sided surface of about a million triangles, split by phase, side by side with other
+// viewers in the same run (rounds interleaved, medians).
+//
+// The viewer reports its phases when ORBISCOPE_PHASE_TRACE is set (one line per mark on the
+// error stream); it is ended once the first frame with the scene has reached the screen.
+// Another viewer (f3d) is given the same triangles as a .vtp file written here and timed from
+// start to its exit after rendering one frame to an image file.
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/first_frame_bench
+//       [--side 708] [--rounds 9] [--viewer path]... [--f3d] [--keep folder]
+// bench/first_frame_vs_f3d.sh installs f3d and runs it so.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BenchSurface.h"
+#include "GLObjectPOLY.h"
+#include "SceneRecordsENV.h"
+#include "SceneRecordsFLD.h"
+#include "SceneRecordsLIGH.h"
+#include "SceneWriter.h"
+
+extern char** environ;
+
+using namespace scenewriter;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
+
+SceneWriter MakeScene(const PolyRecord& sheet) {
+    SceneWriter writer(2);
+    CommonFields none;
+    EnvironmentRecord env;
+    env.perspective = 0;
+    env.aspectMode = 0;
+    env.halfSize = 1.1f;
+    env.windowSize = std::pair<int32_t, int32_t>{kWidth, kHeight};
+    env.backgroundColor = SurfaceMesh::Rgb(255, 255, 255);
+    env.Write(writer, none);
+    CommonFields light;
+    light.id = 30;
+    LightRecord().Write(writer, light);
+    CommonFields field;
+    field.id = 1;
+    field.fieldId = 1;
+    FieldRecord().Write(writer, field);
+    CommonFields surface;
+    surface.id = 5;
+    surface.fieldId = 1;
+    writer.Object("POLY", surface, sheet.Tagged(), sheet.Legacy());
+    return writer;
+}
+
+// The triangles as the viewer decodes them, as VTK XML poly data with raw appended arrays.
+bool WriteVtp(const PolyRecord& sheet, const std::string& path) {
+    std::vector<float> points, normals;
+    for (const PolyVertex& v : sheet.vertices) {
+        const surface::Vec3 p = surface::DecodePosition(v.x, v.y, v.z, sheet.min, sheet.range);
+        const surface::Vec3 n = surface::DecodeNormal(v.theta, v.phi);
+        points.insert(points.end(), {p.x, p.y, p.z});
+        normals.insert(normals.end(), {n.x, n.y, n.z});
+    }
+    std::vector<int32_t> connectivity(sheet.indices.begin(), sheet.indices.end());
+    std::vector<int32_t> offsets;
+    int32_t end = 0;
+    for (int32_t size : sheet.polygonSizes) {
+        end += size;
+        offsets.push_back(end);
+    }
+    struct Block {
+        const void* data;
+        uint64_t bytes;
+    };
+    const Block blocks[] = {{normals.data(), normals.size() * 4},
+                            {points.data(), points.size() * 4},
+                            {connectivity.data(), connectivity.size() * 4},
+                            {offsets.data(), offsets.size() * 4}};
+    uint64_t at[4];
+    uint64_t offset = 0;
+    for (int i = 0; i < 4; ++i) {
+        at[i] = offset;
+        offset += 8 + blocks[i].bytes;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << "<?xml version=\"1.0\"?>\n"
+        << "<VTKFile type=\"PolyData\" version=\"1.0\" byte_order=\"LittleEndian\" header_type=\"UInt64\">\n"
+        << " <PolyData>\n"
+        << "  <Piece NumberOfPoints=\"" << sheet.vertices.size()
+        << "\" NumberOfVerts=\"0\" NumberOfLines=\"0\" NumberOfStrips=\"0\" NumberOfPolys=\""
+        << offsets.size() << "\">\n"
+        << "   <PointData Normals=\"Normals\">\n"
+        << "    <DataArray type=\"Float32\" Name=\"Normals\" NumberOfComponents=\"3\" format=\"appended\" "
+           "offset=\""
+        << at[0] << "\"/>\n"
+        << "   </PointData>\n"
+        << "   <Points>\n"
+        << "    <DataArray type=\"Float32\" Name=\"Points\" NumberOfComponents=\"3\" format=\"appended\" "
+           "offset=\""
+        << at[1] << "\"/>\n"
+        << "   </Points>\n"
+        << "   <Polys>\n"
+        << "    <DataArray type=\"Int32\" Name=\"connectivity\" format=\"appended\" offset=\"" << at[2]
+        << "\"/>\n"
+        << "    <DataArray type=\"Int32\" Name=\"offsets\" format=\"appended\" offset=\"" << at[3] << "\"/>\n"
+        << "   </Polys>\n"
+        << "  </Piece>\n"
+        << " </PolyData>\n"
+        << " <AppendedData encoding=\"raw\">\n  _";
+    for (const Block& block : blocks) {
+        out.write(reinterpret_cast<const char*>(&block.bytes), 8);
+        out.write(static_cast<const char*>(block.data), static_cast<std::streamsize>(block.bytes));
+    }
+    out << "\n </AppendedData>\n</VTKFile>\n";
+    return static_cast<bool>(out);
+}
+
+// One start of the viewer: milliseconds from the start to each mark, by "phase begin" and
+// "phase end" (the first of each), and summed durations of repeated phases.
+struct ViewerRun {
+    bool ok = false;
+    double shownMs = 0;
+    std::map<std::string, double> firstMark;
+    std::map<std::string, double> totalMs;
+    std::map<std::string, int> begun;
+    double nestedInDrawMs = 0;  // sort and recording done inside a draw
+    // The first frame with the scene shown after the view's last resize (the scene's layout
+    // applied), watched for a while after the first shown frame.
+    double settledShownMs = 0;
+};
+
+ViewerRun RunViewer(const std::string& exe, const std::string& scene, const std::string& home) {
+    ViewerRun run;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> envStrings = {"ORBISCOPE_PHASE_TRACE=1", "ORBISCOPE_MESSAGE_BOXES=stderr",
+                                           "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                                           "XDG_CACHE_HOME=" + home + "/cache"};
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
+            entry.rfind("XDG_CACHE_HOME=", 0) != 0) {
+            envStrings.push_back(entry);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : envStrings) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    std::string arg0 = exe, arg1 = "-OST", arg2 = scene;
+    char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
+    pid_t pid = 0;
+    const int64_t start = NowNs();
+    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return run;
+    }
+    std::string pending;
+    std::map<std::string, double> openSince;
+    std::vector<std::pair<std::string, double>> events;  // resizes and shown frames
+    auto handle = [&](const std::string& line) {
+        char phase[256], what[16];
+        long long ns = 0;
+        if (std::sscanf(line.c_str(), "orbiscope-phase %255s %15s %lld", phase, what, &ns) != 3) {
+            return;
+        }
+        const double ms = (ns - start) / 1e6;
+        const std::string key = std::string(phase) + " " + what;
+        if (!run.firstMark.count(key)) {
+            run.firstMark[key] = ms;
+        }
+        if (std::strcmp(phase, "view-resize") == 0 || std::strcmp(phase, "scene-frame-shown") == 0) {
+            events.emplace_back(phase, ms);
+        }
+        if (run.ok) {
+            return;  // only watching the layout now
+        }
+        if (std::strcmp(what, "begin") == 0) {
+            openSince[phase] = ms;
+            ++run.begun[phase];
+        } else if (openSince.count(phase)) {
+            run.totalMs[phase] += ms - openSince[phase];
+            if (std::strcmp(phase, "draw") != 0 && openSince.count("draw")) {
+                run.nestedInDrawMs += ms - openSince[phase];
+            }
+            openSince.erase(phase);
+        }
+        if (std::strcmp(phase, "scene-frame-shown") == 0) {
+            run.shownMs = ms;
+            run.ok = true;
+        }
+    };
+    // Read until the first shown frame, then watch 1.5 s more for a later resize.
+    constexpr double kWatchMs = 1500;
+    for (;;) {
+        const double now = (NowNs() - start) / 1e6;
+        if (run.ok && now > run.shownMs + kWatchMs) {
+            break;
+        }
+        pollfd fd{pipeFds[0], POLLIN, 0};
+        const int timeout = run.ok ? static_cast<int>(run.shownMs + kWatchMs - now) + 1 : 60000;
+        if (poll(&fd, 1, timeout) <= 0) {
+            if (!run.ok) {
+                break;  // no frame within a minute
+            }
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        pending.append(buffer, static_cast<size_t>(got));
+        size_t newline;
+        while ((newline = pending.find('\n')) != std::string::npos) {
+            handle(pending.substr(0, newline));
+            pending.erase(0, newline + 1);
+        }
+    }
+    double lastResize = -1;
+    for (const auto& [name, ms] : events) {
+        if (name == "view-resize") {
+            lastResize = ms;
+        }
+    }
+    for (const auto& [name, ms] : events) {
+        if (name == "scene-frame-shown" && ms > lastResize) {
+            run.settledShownMs = ms;
+            break;
+        }
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(pipeFds[0]);
+    return run;
+}
+
+double Total(const ViewerRun& run, const std::string& phase) {
+    const auto it = run.totalMs.find(phase);
+    return it == run.totalMs.end() ? 0.0 : it->second;
+}
+
+double RunF3d(const std::string& vtp, const std::string& png) {
+    const std::string command = "f3d --resolution=" + std::to_string(kWidth) + "," + std::to_string(kHeight) +
+                                " --output=" + png + " " + vtp + " > /dev/null 2>&1";
+    const int64_t start = NowNs();
+    const int status = std::system(command.c_str());
+    const double ms = (NowNs() - start) / 1e6;
+    return status == 0 ? ms : -1;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int side = 708;
+    int rounds = 9;
+    bool f3d = false;
+    std::vector<std::string> viewers;
+    std::string keep;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--side" && i + 1 < argc) {
+            side = std::max(3, std::atoi(argv[++i]));
+        } else if (a == "--rounds" && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--viewer" && i + 1 < argc) {
+            viewers.push_back(argv[++i]);
+        } else if (a == "--keep" && i + 1 < argc) {
+            keep = argv[++i];
+        } else if (a == "--f3d") {
+            f3d = true;
+        } else {
+            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
+            return 2;
+        }
+    }
+    if (viewers.empty()) {
+        viewers.push_back(std::string(ORBISCOPE_VIEWER_PATH));
+    }
+    char folderTemplate[] = "/tmp/first_frame_benchXXXXXX";
+    const std::string folder = keep.empty() ? std::string(mkdtemp(folderTemplate)) : keep;
+    const std::string scene = folder + "/sheet.Orbiscope";
+    const std::string vtp = folder + "/sheet.vtp";
+    const PolyRecord sheet = bench::MakeWavySheet(side);
+    if (!MakeScene(sheet).Save(scene) || !WriteVtp(sheet, vtp)) {
+        std::fprintf(stderr, "cannot write the scene files in %s\n", folder.c_str());
+        return 1;
+    }
+    std::printf("surface: %d x %d vertices, %zu triangles; window %d x %d; %d rounds\n", side, side,
+                sheet.polygonSizes.size(), kWidth, kHeight, rounds);
+
+    std::vector<std::vector<ViewerRun>> runs(viewers.size());
+    std::vector<double> f3dMs;
+    for (int r = 0; r < rounds; ++r) {
+        for (size_t v = 0; v < viewers.size(); ++v) {
+            const ViewerRun run = RunViewer(viewers[v], scene, folder);
+            if (!run.ok) {
+                std::fprintf(stderr, "%s showed no frame of the scene\n", viewers[v].c_str());
+                return 1;
+            }
+            runs[v].push_back(run);
+        }
+        if (f3d) {
+            const double ms = RunF3d(vtp, folder + "/f3d.png");
+            if (ms < 0) {
+                std::fprintf(stderr, "f3d failed\n");
+                return 1;
+            }
+            f3dMs.push_back(ms);
+        }
+    }
+
+    for (size_t v = 0; v < viewers.size(); ++v) {
+        auto median = [&](auto&& get) {
+            std::vector<double> values;
+            for (const ViewerRun& run : runs[v]) {
+                values.push_back(get(run));
+            }
+            return Median(values);
+        };
+        auto mark = [](const ViewerRun& run, const std::string& key) {
+            const auto it = run.firstMark.find(key);
+            return it == run.firstMark.end() ? 0.0 : it->second;
+        };
+        const double shown = median([](const ViewerRun& run) { return run.shownMs; });
+        const double settled = median([](const ViewerRun& run) { return run.settledShownMs; });
+        std::printf(
+            "\n%s: first shown frame of the scene %.0f ms (median); first at its final layout %.0f ms\n",
+            viewers[v].c_str(), shown, settled);
+        const double startup = median([&](const ViewerRun& run) { return mark(run, "parse begin"); });
+        std::printf("  %-34s %7.0f ms %5.1f %%\n", "start-up (to the start of reading)", startup,
+                    100 * startup / shown);
+        double named = startup;
+        // The sort and the recording happen inside the first draw of the scene.
+        const struct {
+            const char* label;
+            double (*get)(const ViewerRun&);
+        } phases[] = {
+            {"parse", [](const ViewerRun& run) { return Total(run, "parse"); }},
+            {"sort", [](const ViewerRun& run) { return Total(run, "sort"); }},
+            {"record (display lists)", [](const ViewerRun& run) { return Total(run, "record"); }},
+            {"draw (sort and recording taken out)",
+             [](const ViewerRun& run) { return Total(run, "draw") - run.nestedInDrawMs; }},
+        };
+        for (const auto& phase : phases) {
+            const double ms = median(phase.get);
+            named += ms;
+            std::printf("  %-34s %7.0f ms %5.1f %%\n", phase.label, ms, 100 * ms / shown);
+        }
+        std::printf("  %-34s %7.0f ms %5.1f %%\n", "other (events, layout, swap)", shown - named,
+                    100 * (shown - named) / shown);
+        const double draws = median([](const ViewerRun& run) {
+            const auto it = run.begun.find("draw");
+            return it == run.begun.end() ? 0.0 : static_cast<double>(it->second);
+        });
+        std::printf("  frames with the scene drawn up to the first shown one: %.0f\n", draws);
+    }
+    if (f3d) {
+        const double ms = Median(f3dMs);
+        std::printf("\nf3d 1 frame to an image file, start to exit: %.0f ms (median)\n", ms);
+        for (size_t v = 0; v < viewers.size(); ++v) {
+            std::vector<double> shown;
+            for (const ViewerRun& run : runs[v]) {
+                shown.push_back(run.shownMs);
+            }
+            std::vector<double> settled;
+            for (const ViewerRun& run : runs[v]) {
+                settled.push_back(run.settledShownMs);
+            }
+            std::printf("  ratio %s / f3d: %.2f (first frame at its final layout: %.2f)\n",
+                        viewers[v].c_str(), Median(shown) / ms, Median(settled) / ms);
+        }
+    }
+    if (keep.empty()) {
+        std::filesystem::remove_all(folder);
+    }
+    return 0;
+}
