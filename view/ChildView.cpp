@@ -51,6 +51,7 @@ CChildView::CChildView(QWidget* parent)
     m_bRotateAboutModelCentre = app.oculus || app.openVR;
     m_pFontManager = std::make_unique<CGLFontManager>();
     InitInput();
+    InitTouch();
     StartTimers();
 }
 
