@@ -28,6 +28,7 @@
 class CGLObjectENV;
 class CGLObjectFLD;
 class CGLObjectLIGH;
+class CManipulationEventSink;
 class IViewFrame;
 class IVrFrameHooks;
 class QTimer;
@@ -37,7 +38,6 @@ class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
 class QTouchEvent;
-class CManipulationEventSink;
 class QWheelEvent;
 struct LookAtCamera;
 
