@@ -59,6 +59,7 @@ CChildView::CChildView(QWidget* parent)
     m_pFontManager = std::make_unique<CGLFontManager>();
     InitInput();
     InitButtonBar();
+    InitTouch();
     // The first composed frame after a scene was drawn is when the user sees it.
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
         if (m_sceneFrameUnshown) {

@@ -29,6 +29,7 @@ class CGLObjectBTN;
 class CGLObjectENV;
 class CGLObjectFLD;
 class CGLObjectLIGH;
+class CManipulationEventSink;
 class IViewFrame;
 class IVrFrameHooks;
 class QTimer;
@@ -38,6 +39,7 @@ class QKeyEvent;
 class QMouseEvent;
 class QUrl;
 class QPaintEvent;
+class QTouchEvent;
 class QWheelEvent;
 struct LookAtCamera;
 
@@ -305,6 +307,23 @@ public:
     void OnButtonWndLButtonUp(POINT point);
     int ButtonBarOffset() const { return m_nButtonBarOffset; }
 
+    // ---- Touch input (ChildViewTouch.cpp)
+    // Makes the view a touch window with its manipulation and inertia processors and their
+    // two sinks; called once by the constructor. Returns whether touch is on.
+    bool InitTouch();
+    // A step of either sink: translation (hundredths of a pixel), scale factor, expansion and
+    // rotation (not used). A scale other than 1 pinches and pans, else a translation turns
+    // the fields. Steps that are not numbers are ignored.
+    void OnManipulationDelta(float tx, float ty, float scale, float expansion, float rotation);
+    // Whether a sink has reported a step since its last completion (the idle tick redraws).
+    bool TouchDeltaPending() const;
+    // Whether the 5 ms inertia timer runs.
+    bool InertiaRunning() const;
+    // The sinks of the manipulation and the inertia processor; null without touch.
+    const CManipulationEventSink* ManipulationSink() const;
+    const CManipulationEventSink* InertiaSink() const;
+    // ---- end of touch input
+
 signals:
     // A scene was parsed for the first time (the frame refreshes its panes).
     void sceneLoaded();
@@ -335,6 +354,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // Touch events (ChildViewTouch.cpp); everything else goes to the base.
+    bool event(QEvent* event) override;
 
 private:
     void DrawFrame();
@@ -463,4 +484,10 @@ private:
     std::function<POINT()> m_cursorSource;
     std::function<bool()> m_visibleSource;
     std::function<void(const std::string&)> m_sceneErrorHandler;
+
+    // ---- Touch input (ChildViewTouch.cpp)
+    struct TouchInput;  // processors and sinks
+    void OnTouch(QTouchEvent* event);
+    std::shared_ptr<TouchInput> m_touch;  // null while touch is off
+    // ---- end of touch input
 };

@@ -120,7 +120,8 @@ void CChildView::OnIdleTick() {
     m_dwButtonBarTick = bar.lastSeen;
 
     const AppState& app = GetAppState();
-    bool force = app.oculus || app.openVR;
+    // A touch step since the last tick must be drawn too.
+    bool force = app.oculus || app.openVR || TouchDeltaPending();
 
     const std::vector<CGLObject*>& objects = SceneObjects();
     if (idletick::AnimationDue(m_animTimer.Elapsed(), GetAnimationSpeed())) {
