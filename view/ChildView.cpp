@@ -281,8 +281,10 @@ bool CChildView::FrameWouldBeSeen() const {
     if (handle == nullptr) {
         return true;  // never shown: only grabs paint it
     }
-    if (!isVisible() && !handle->isExposed()) {
-        return false;  // the paint of a window being shown, before it is on the screen
+    // The paint of a window being shown, before it is on the screen. A widget nobody asked
+    // to show (hidden, drawn only by grabs) draws.
+    if (!isHidden() && !isVisible() && !handle->isExposed()) {
+        return false;
     }
     return m_layoutsPending == 0;
 }

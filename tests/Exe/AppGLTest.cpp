@@ -122,7 +122,8 @@ CChildView* g_markedView = nullptr;
 TEST_F(AppGLTest, StartUpSceneIsDrawnOnceAtItsFinalSizeBeforeItIsShown) {
     scenewriter::SceneWriter writer(2);
     scenewriter::EnvironmentRecord env;
-    env.windowSize = std::pair<int32_t, int32_t>{300, 200};
+    // Tall enough for the panes beside the view (their own least heights).
+    env.windowSize = std::pair<int32_t, int32_t>{360, 320};
     env.backgroundColor = scenewriter::SurfaceMesh::Rgb(0, 0, 200);
     env.Write(writer, scenewriter::CommonFields{});
     scenewriter::CommonFields light;
@@ -169,8 +170,8 @@ TEST_F(AppGLTest, StartUpSceneIsDrawnOnceAtItsFinalSizeBeforeItIsShown) {
     std::copy_if(g_marks.begin(), shown(), std::back_inserter(draws),
                  [](const PhaseMark& m) { return m.phase == "draw" && m.begin; });
     ASSERT_EQ(draws.size(), 1u) << "scene frames drawn before the first one shown";
-    EXPECT_EQ(draws[0].viewSize, QSize(300, 200));
-    EXPECT_EQ(g_markedView->size(), QSize(300, 200));
+    EXPECT_EQ(draws[0].viewSize, QSize(360, 320));
+    EXPECT_EQ(g_markedView->size(), QSize(360, 320));
 }
 
 TEST_F(AppGLTest, ExitSavesTheViewSettings) {

@@ -35,6 +35,7 @@ double ScreenScale(const QWidget& widget) {
 }
 
 TEST(ViewTextScale, BitmapFontsFollowTheScreenScale) {
+    CChildView::SetSampleTried(true);  // only the test's own objects
     ProbeView view;
     view.winId();  // a window of its own on the screen: the screen's factor applies, unshown
     view.ResizeClient(200, 100);
