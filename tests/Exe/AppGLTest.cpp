@@ -201,7 +201,10 @@ TEST_F(AppGLTest, OculusModeRendersContinuouslyExceptWhileTheWindowMoves) {
     // Waits rather than fixed sleeps: a loaded machine draws fewer frames a second.
     EXPECT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 5; }, 5000)) << "frames drawn while idle";
     EXPECT_TRUE(m_boxes->shown.empty());
-    EXPECT_GE(sim.Lines("ovr_SubmitFrame").size(), 5u) << "frames sent to the headset";
+    // Swapped frames also come from paints that only clear (a layout under way): wait for the
+    // headset's own.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.Lines("ovr_SubmitFrame").size() >= 5; }, 5000))
+        << "frames sent to the headset";
     // The command line's window size is the mirror's.
     int mirrorWidth = 0, mirrorHeight = 0;
     sim.MirrorSize(&mirrorWidth, &mirrorHeight);
