@@ -64,6 +64,10 @@ uint32_t BandColor(int band);
 // -1.25 at the equator. x is the surface point's coordinate along the flow, radius 1.
 double SpherePressureCoefficient(double x);
 
+// Speed of potential flow (unit speed along +x) past the unit sphere at the point (x, y, z),
+// which must lie off the sphere's centre.
+double FlowSpeed(double x, double y, double z);
+
 // Adds the volume of the flow speed around the sphere (a "VOLR" record).
 void AddFlowSpeedVolume(scenewriter::SceneWriter& writer);
 // The toggle buttons: one per sphere and per wall of every field (SampleSceneButtons.cpp).
