@@ -6,9 +6,14 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "FileImage.h"
+#include "SceneWriter.h"
 
 namespace bench {
 
@@ -56,5 +61,20 @@ struct PairTimes {
 };
 PairTimes TimeInterleaved(const std::function<void()>& first, const std::function<void()>& second, int rounds,
                           bool warmUp = true);
+
+// Writes record alone into a tagged scene and reads it into a new Object of view, the way the
+// walker hands a record over: the reader sees the payload and no further.
+template <class Object, class Record, class View>
+std::unique_ptr<Object> ReadOnlyRecord(const Record& record, View& view) {
+    scenewriter::SceneWriter writer(2);
+    record.Write(writer, scenewriter::CommonFields{});
+    const std::vector<uint8_t>& bytes = writer.Bytes();
+    int32_t length = 0;
+    std::memcpy(&length, bytes.data() + 16, 4);  // after the 12-byte header and the tag
+    auto object = std::make_unique<Object>(&view);
+    int64 offset = 20;
+    object->ReadData(offset, FileImage{bytes.data(), 20 + static_cast<int64>(length)}, length);
+    return object;
+}
 
 }  // namespace bench

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -60,15 +59,7 @@ LineRecord Scatter(int count, uint32_t flags, int32_t mode, float length) {
 }
 
 std::unique_ptr<CGLObjectLINE> Load(const LineRecord& rec, FakeChildView& view) {
-    SceneWriter writer(2);
-    rec.Write(writer, CommonFields{});
-    const std::vector<uint8_t>& bytes = writer.Bytes();
-    int32_t length = 0;
-    std::memcpy(&length, bytes.data() + 16, 4);
-    auto line = std::make_unique<CGLObjectLINE>(&view);
-    int64 offset = 20;
-    line->ReadData(offset, FileImage{bytes.data(), static_cast<int64>(bytes.size())}, length);
-    return line;
+    return bench::ReadOnlyRecord<CGLObjectLINE>(rec, view);
 }
 
 // The preamble's model-view matrix for the camera the bench uses (object units onto -1..1).

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -53,15 +52,7 @@ GlyphParticleRecord MakeParticles(int n, int32_t type, float size, uint32_t flag
 }
 
 std::unique_ptr<CGLObjectPTC3> Load(const GlyphParticleRecord& rec, FakeChildView& view) {
-    SceneWriter writer(2);
-    rec.Write(writer, CommonFields{});
-    const std::vector<uint8_t>& bytes = writer.Bytes();
-    int32_t length = 0;
-    std::memcpy(&length, bytes.data() + 16, 4);
-    auto object = std::make_unique<CGLObjectPTC3>(&view);
-    int64 offset = 20;
-    object->ReadData(offset, FileImage{bytes.data(), 20 + static_cast<int64>(length)}, length);
-    return object;
+    return bench::ReadOnlyRecord<CGLObjectPTC3>(rec, view);
 }
 
 // The modelview the per-object preamble sets for a placement equal to the camera.
