@@ -32,13 +32,6 @@ const Probe kProbes[] = {
     {1.0f, 0.0f, 0.0f},         // rear stagnation point
 };
 
-CommonFields Common(int32_t id, int32_t fieldId) {
-    CommonFields common;
-    common.id = id;
-    common.fieldId = fieldId;
-    return common;
-}
-
 std::u16string Ascii(const char* text) {
     std::u16string out;
     for (const char* p = text; *p; ++p) {

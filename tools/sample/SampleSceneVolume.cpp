@@ -42,10 +42,7 @@ void AddFlowSpeedVolume(scenewriter::SceneWriter& writer) {
     volume.opacityX = std::vector<double>{0.0, 0.2, 1.0};
     volume.opacityY = std::vector<double>{0.0, 0.1, 0.5};
     volume.opacityStep = 0.1;
-    scenewriter::CommonFields common;
-    common.id = kVolumeId;
-    common.fieldId = 3;
-    volume.Write(writer, common);
+    volume.Write(writer, Common(kVolumeId, 3));
 }
 
 }  // namespace sample
