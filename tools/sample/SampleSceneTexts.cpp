@@ -14,8 +14,6 @@ namespace sample {
 
 namespace {
 
-using scenewriter::CommonFields;
-
 // Probe points on the sphere (unit radius), a little outside it so that the dots and squares
 // are not hidden by the surface.
 struct Probe {
