@@ -11,20 +11,16 @@
 #include <GL/gl.h>
 
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "FakeChildView.h"
 #include "GLObjectLINE.h"
 #include "LineSegments.h"
@@ -34,17 +30,6 @@
 using namespace scenewriter;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // count short segments scattered over -0.9..0.9 in x and y, random directions at the ends.
 LineRecord Scatter(int count, uint32_t flags, int32_t mode, float length) {
@@ -74,15 +59,7 @@ LineRecord Scatter(int count, uint32_t flags, int32_t mode, float length) {
 }
 
 std::unique_ptr<CGLObjectLINE> Load(const LineRecord& rec, FakeChildView& view) {
-    SceneWriter writer(2);
-    rec.Write(writer, CommonFields{});
-    const std::vector<uint8_t>& bytes = writer.Bytes();
-    int32_t length = 0;
-    std::memcpy(&length, bytes.data() + 16, 4);
-    auto line = std::make_unique<CGLObjectLINE>(&view);
-    int64 offset = 20;
-    line->ReadData(offset, FileImage{bytes.data(), static_cast<int64>(bytes.size())}, length);
-    return line;
+    return bench::ReadOnlyRecord<CGLObjectLINE>(rec, view);
 }
 
 // The preamble's model-view matrix for the camera the bench uses (object units onto -1..1).
@@ -185,18 +162,8 @@ struct Result {
 
 Result Compare(const char* name, const std::function<void()>& objectFrame,
                const std::function<void()>& loopFrame, int frames) {
-    objectFrame();  // first frames compile lists and warm caches
-    loopFrame();
-    std::vector<double> objectTimes, loopTimes;
-    for (int f = 0; f < frames; ++f) {  // interleaved, so a busy machine slows both alike
-        Clock::time_point t = Clock::now();
-        objectFrame();
-        objectTimes.push_back(Seconds(t));
-        t = Clock::now();
-        loopFrame();
-        loopTimes.push_back(Seconds(t));
-    }
-    const Result r{Median(objectTimes), Median(loopTimes)};
+    const bench::PairTimes times = bench::TimeInterleaved(objectFrame, loopFrame, frames);
+    const Result r{times.firstWall, times.secondWall};
     std::printf("%-34s object %8.1f ms, arrays %8.1f ms, ratio %.2f (limit 1.50)\n", name, r.object * 1e3,
                 r.loop * 1e3, r.object / r.loop);
     return r;
@@ -210,27 +177,12 @@ int main(int argc, char** argv) {
 
     platform::InstallDefaultSurfaceFormat();
     QGuiApplication app(argc, argv);
-    QOffscreenSurface surface;
-    surface.setFormat(platform::SceneSurfaceFormat());
-    surface.create();
-    QOpenGLContext context;
-    context.setFormat(platform::SceneSurfaceFormat());
-    if (!context.create() || !context.makeCurrent(&surface)) {
-        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
+    bench::OffscreenGL gl;
+    if (!gl.Create(1024, 768)) {
         return 1;
     }
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    QOpenGLFramebufferObject fbo(1024, 768, format);
-    fbo.bind();
-    glViewport(0, 0, 1024, 768);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1, 1, -1, 1, -100, 100);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_NORMALIZE);
-    std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    bench::SetOrthoSceneStates(1024, 768);
+    std::printf("renderer: %s\n", bench::RendererName());
     std::printf("%d segments, %d arrows, 1024 x 768, both passes per frame\n", segments, arrows);
 
     FakeChildView view;

@@ -6,14 +6,11 @@
 #include <GL/gl.h>
 
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "FakeChildView.h"
 #include "GLFontManager.h"
 #include "GLObjectPNT.h"
@@ -22,10 +19,6 @@
 #include "SurfaceFormat.h"
 
 namespace {
-
-double Milliseconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
 
 struct Timing {
     double firstFrame;
@@ -53,19 +46,19 @@ Timing Run(int objects, bool ownSizes) {
         markers.push_back(std::move(pnt));
     }
     glFinish();
-    auto start = std::chrono::steady_clock::now();
+    auto start = bench::Clock::now();
     for (auto& pnt : markers) {
         pnt->Draw(POINT{}, &view.viewport, 0);
     }
     glFinish();
     Timing timing;
-    timing.firstFrame = Milliseconds(start);
+    timing.firstFrame = bench::Milliseconds(start);
     // The view's load: every font deleted, its own added again, which rebuilds all of them.
-    start = std::chrono::steady_clock::now();
+    start = bench::Clock::now();
     fonts.DeleteAll();
     fonts.AddFont(L"WNDOPENGL", L"Arial", 90);
     glFinish();
-    timing.reload = Milliseconds(start);
+    timing.reload = bench::Milliseconds(start);
     fonts.DeleteAll();
     return timing;
 }
@@ -76,17 +69,10 @@ int main(int argc, char** argv) {
     platform::InstallDefaultSurfaceFormat();
     QGuiApplication app(argc, argv);
     platform::InstallScreenDC();
-    QOffscreenSurface surface;
-    surface.setFormat(platform::SceneSurfaceFormat());
-    surface.create();
-    QOpenGLContext context;
-    context.setFormat(platform::SceneSurfaceFormat());
-    if (!context.create() || !context.makeCurrent(&surface)) {
-        std::fprintf(stderr, "no OpenGL context\n");
+    bench::OffscreenGL gl;
+    if (!gl.Create(256, 256, false)) {
         return 1;
     }
-    QOpenGLFramebufferObject fbo(256, 256);
-    fbo.bind();
     for (bool ownSizes : {false, true}) {
         std::printf("%s\n", ownSizes ? "every object a size of its own:" : "one face and size for all:");
         for (int n : {25, 50, 100, 200}) {

@@ -9,19 +9,15 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "FakeChildView.h"
 #include "GLObjectPTC3.h"
 #include "ParticleGlyph.h"
@@ -31,23 +27,6 @@
 using namespace scenewriter;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // n particles of two steps spread over the square -0.9..0.9, each in a colour of its own.
 GlyphParticleRecord MakeParticles(int n, int32_t type, float size, uint32_t flags) {
@@ -73,15 +52,7 @@ GlyphParticleRecord MakeParticles(int n, int32_t type, float size, uint32_t flag
 }
 
 std::unique_ptr<CGLObjectPTC3> Load(const GlyphParticleRecord& rec, FakeChildView& view) {
-    SceneWriter writer(2);
-    rec.Write(writer, CommonFields{});
-    const std::vector<uint8_t>& bytes = writer.Bytes();
-    int32_t length = 0;
-    std::memcpy(&length, bytes.data() + 16, 4);
-    auto object = std::make_unique<CGLObjectPTC3>(&view);
-    int64 offset = 20;
-    object->ReadData(offset, FileImage{bytes.data(), 20 + static_cast<int64>(length)}, length);
-    return object;
+    return bench::ReadOnlyRecord<CGLObjectPTC3>(rec, view);
 }
 
 // The modelview the per-object preamble sets for a placement equal to the camera.
@@ -106,23 +77,11 @@ Result Compare(QOpenGLFramebufferObject& fbo, ObjectFrame objectFrame, LoopFrame
     result.objectPixel = fbo.toImage().pixel(fbo.width() / 2, fbo.height() / 2);
     loopFrame();
     result.loopPixel = fbo.toImage().pixel(fbo.width() / 2, fbo.height() / 2);
-    std::vector<double> ow, oc, lw, lc;
-    for (int round = 0; round < 15; ++round) {
-        double c0 = CpuSeconds();
-        Clock::time_point w0 = Clock::now();
-        objectFrame();
-        ow.push_back(Seconds(w0));
-        oc.push_back(CpuSeconds() - c0);
-        c0 = CpuSeconds();
-        w0 = Clock::now();
-        loopFrame();
-        lw.push_back(Seconds(w0));
-        lc.push_back(CpuSeconds() - c0);
-    }
-    result.objectWall = Median(ow);
-    result.objectCpu = Median(oc);
-    result.loopWall = Median(lw);
-    result.loopCpu = Median(lc);
+    const bench::PairTimes times = bench::TimeInterleaved(objectFrame, loopFrame, 15, false);
+    result.objectWall = times.firstWall;
+    result.objectCpu = times.firstCpu;
+    result.loopWall = times.secondWall;
+    result.loopCpu = times.secondCpu;
     return result;
 }
 
@@ -142,28 +101,14 @@ int main(int argc, char** argv) {
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     platform::InstallDefaultSurfaceFormat();
     QGuiApplication app(argc, argv);
-    QOffscreenSurface surface;
-    surface.setFormat(platform::SceneSurfaceFormat());
-    surface.create();
-    QOpenGLContext context;
-    context.setFormat(platform::SceneSurfaceFormat());
-    if (!context.create() || !context.makeCurrent(&surface)) {
-        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
+    const int size = 512;
+    bench::OffscreenGL gl;
+    if (!gl.Create(size, size)) {
         return 1;
     }
-    const int size = 512;
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    QOpenGLFramebufferObject fbo(size, size, format);
-    fbo.bind();
-    glViewport(0, 0, size, size);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1, 1, -1, 1, -100, 100);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_NORMALIZE);
-    glEnable(GL_LIGHT0);
-    std::printf("renderer: %s; %d particles\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), n);
+    QOpenGLFramebufferObject& fbo = gl.Framebuffer();
+    bench::SetOrthoSceneStates(size, size);
+    std::printf("renderer: %s; %d particles\n", bench::RendererName(), n);
 
     FakeChildView view;
     view.header.version = 2;

@@ -16,17 +16,14 @@
 #include <GL/gl.h>
 
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "FakeChildView.h"
 #include "GLEntryPoints.h"
 #include "GLObjectVOLR.h"
@@ -150,11 +147,8 @@ void main() {
 }
 )";
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+using bench::Clock;
+using bench::Median;
 
 VolumeRecordFields Grid(double halfSide) {
     VolumeRecordFields fields = VolumeRecordFields::Grid(kGrid, kGrid, kGrid, [](int x, int y, int z) {
@@ -200,7 +194,7 @@ double ViewerFrame(CGLObjectVOLR& volume) {
     volume.Draw(POINT{}, nullptr, 0);
     glPopAttrib();
     glFinish();
-    return Ms(Clock::now() - t0);
+    return bench::Milliseconds(t0);
 }
 
 // The stand-alone caster with its own textures made from the same record fields.
@@ -296,7 +290,7 @@ public:
         }
         vis_gl::UnuseProgram();
         glFinish();
-        return Ms(Clock::now() - t0);
+        return bench::Milliseconds(t0);
     }
 
 private:
@@ -309,41 +303,20 @@ private:
     vis_gl::Texture1D m_transfer;
 };
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Median of v[from, to): a busy machine's stray slow frame does not move it.
-double Median(const std::vector<double>& v, size_t from, size_t to) {
-    return Median(
-        std::vector<double>(v.begin() + static_cast<long>(from), v.begin() + static_cast<long>(to)));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::InstallDefaultSurfaceFormat();
     QGuiApplication app(argc, argv);
-    QOffscreenSurface surface;
-    surface.setFormat(platform::SceneSurfaceFormat());
-    surface.create();
-    QOpenGLContext context;
-    context.setFormat(platform::SceneSurfaceFormat());
-    if (!context.create() || !context.makeCurrent(&surface)) {
-        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
+    bench::OffscreenGL gl;
+    if (!gl.Create(kWidth, kHeight)) {
         return 1;
     }
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    QOpenGLFramebufferObject fbo(kWidth, kHeight, format);
-    fbo.bind();
     InitGLOnce();
     GetViewSettings().nearClipEnabled = 1;  // the default, as the viewer runs
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("%s, LP_NUM_THREADS=%s, %d x %d view, %d^3 volume, 100 samples per ray, no early end\n",
-                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), threads ? threads : "(default)",
-                kWidth, kHeight, kGrid);
+                bench::RendererName(), threads ? threads : "(default)", kWidth, kHeight, kGrid);
 
     FakeChildView view;
     view.header.version = 2;
@@ -396,6 +369,6 @@ int main(int argc, char** argv) {
         std::printf("   covered %5.1f %%  %8.2f ms  %.1f ns per covered pixel (%.2f of the full view's)\n",
                     side * side * 100.0, Median(times), perPixel, perPixel / fullPerPixel);
     }
-    fbo.release();
+    gl.Framebuffer().release();
     return 0;
 }

@@ -25,12 +25,7 @@ void CGLObjectLIN2::ReadData(int64& offset, const FileImage& image, int /*length
     float range[3] = {0, 0, 0};
     if (!IsTaggedLayout()) {
         ReadCommon(offset, image);
-        ReadBytes(&m_style.flags, 4, offset, image);
-        ReadBytes(&m_style.mode, 4, offset, image);
-        ReadBytes(&m_style.headWidth, 4, offset, image);
-        ReadBytes(&m_style.headLength, 4, offset, image);
-        ReadBytes(&m_style.lineWidth, 4, offset, image);
-        ReadBytes(m_style.color, 4, offset, image);
+        lines::ReadLegacyStyle(m_style, offset, image);
         const int pointCount = ReadValue<int>(offset, image);
         ReadBytes(&m_bSigned, 4, offset, image);
         ReadBytes(&m_bBounce, 4, offset, image);
@@ -62,18 +57,9 @@ void CGLObjectLIN2::ReadData(int64& offset, const FileImage& image, int /*length
         offset -= 4;
         CArray<int> indexList;
         ItemReader items;
-        items.AddPlain(500, m_style.flags);
-        items.AddPlain(501, m_style.mode);
-        items.AddPlain(502, m_style.headWidth);
-        items.AddPlain(503, m_style.headLength);
-        items.AddPlain(504, m_style.lineWidth);
-        items.AddPlain(505, m_style.color, 1, 4);
-        items.AddPlain(506, min, 4, 3);
-        items.AddPlain(507, range, 4, 3);
+        lines::AddStyleItems(items, m_style, min, range);
         items.AddItem(ImportOrbiscopeClass::VectorItem<linecoordinates>(508, coords));
-        items.AddItem(ImportOrbiscopeClass::CArrayItem<int, unsigned char>(509, m_aCounts));
-        items.AddItem(ImportOrbiscopeClass::CArrayItem<int, unsigned short>(510, indexList));
-        items.AddItem(ImportOrbiscopeClass::CArrayItem<int>(511, indexList));
+        lines::AddSegmentItems(items, m_aCounts, indexList);
         items.AddPlain(512, m_bSigned);
         items.AddPlain(513, m_bBounce);
         items.AddPlain(514, m_bSmooth);
@@ -126,13 +112,7 @@ void CGLObjectLIN2::Draw(POINT, const ViewportRecord*, int transparentPass) {
         m_displaced[static_cast<size_t>(k)] = m_aPoints[k] + m_aDisplacements[k] * phase;
     }
 
-    lines::DrawContext context;
-    context.cameraMatrix = cameraMatrix;
-    context.cameraInverse = cameraInverse;
-    context.fixed = fixed;
-    context.frame = anim.frame;
-    context.brightBackground = bright;
-    context.transparentPass = transparentPass;
+    const lines::DrawContext context = lines::MakeDrawContext(*this, bright, transparentPass);
     m_painter.Draw(m_style, m_displaced.data(), n, m_aDirections.GetData(), m_aIndices, m_aCounts.GetSize(),
                    context);
     // Solid arrows of moving points are drawn in full every time (no list to keep).

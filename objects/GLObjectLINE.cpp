@@ -22,12 +22,7 @@ void CGLObjectLINE::ReadData(int64& offset, const FileImage& image, int /*length
     float range[3] = {0, 0, 0};
     if (!IsTaggedLayout()) {
         ReadCommon(offset, image);
-        ReadBytes(&m_style.flags, 4, offset, image);
-        ReadBytes(&m_style.mode, 4, offset, image);
-        ReadBytes(&m_style.headWidth, 4, offset, image);
-        ReadBytes(&m_style.headLength, 4, offset, image);
-        ReadBytes(&m_style.lineWidth, 4, offset, image);
-        ReadBytes(m_style.color, 4, offset, image);
+        lines::ReadLegacyStyle(m_style, offset, image);
         const int pointCount = ReadValue<int>(offset, image);
         ReadBytes(min, 12, offset, image);
         ReadBytes(range, 12, offset, image);
@@ -46,18 +41,9 @@ void CGLObjectLINE::ReadData(int64& offset, const FileImage& image, int /*length
         offset -= 4;
         CArray<int> indexList;
         ItemReader items;
-        items.AddPlain(500, m_style.flags);
-        items.AddPlain(501, m_style.mode);
-        items.AddPlain(502, m_style.headWidth);
-        items.AddPlain(503, m_style.headLength);
-        items.AddPlain(504, m_style.lineWidth);
-        items.AddPlain(505, m_style.color, 1, 4);
-        items.AddPlain(506, min, 4, 3);
-        items.AddPlain(507, range, 4, 3);
+        lines::AddStyleItems(items, m_style, min, range);
         items.AddItem(ImportOrbiscopeClass::VectorItem<linecoordinates>(508, coords));
-        items.AddItem(ImportOrbiscopeClass::CArrayItem<int, unsigned char>(509, m_aCounts));
-        items.AddItem(ImportOrbiscopeClass::CArrayItem<int, unsigned short>(510, indexList));
-        items.AddItem(ImportOrbiscopeClass::CArrayItem<int>(511, indexList));
+        lines::AddSegmentItems(items, m_aCounts, indexList);
         ReadTaggedRecord(offset, image, items);
         lines::FillIndices(m_aCounts, indexList, m_aIndices);
     }
@@ -111,13 +97,7 @@ void CGLObjectLINE::Draw(POINT, const ViewportRecord*, int transparentPass) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     const bool bright = owner && owner->GetBrightBackground();
     lines::SegmentPainter::SetStates(m_style, bright);
-    lines::DrawContext context;
-    context.cameraMatrix = cameraMatrix;
-    context.cameraInverse = cameraInverse;
-    context.fixed = fixed;
-    context.frame = anim.frame;
-    context.brightBackground = bright;
-    context.transparentPass = transparentPass;
+    const lines::DrawContext context = lines::MakeDrawContext(*this, bright, transparentPass);
     m_painter.Draw(m_style, m_aPoints.GetData(), m_aPoints.GetSize(), m_aDirections.GetData(), m_aIndices,
                    m_aCounts.GetSize(), context);
     const std::vector<double>& arrows = m_painter.ArrowMatrices();

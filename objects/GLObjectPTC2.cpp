@@ -7,20 +7,6 @@
 #include "ParticleGlyph.h"
 #include "ParticleTracks.h"
 
-namespace {
-
-const GLfloat kParticleBlue[4] = {34.0f / 255.0f, 85.0f / 255.0f, 238.0f / 255.0f, 0.5f};
-
-#pragma pack(push, 1)
-struct TrackRecord {
-    int32_t state;
-    float x, y, z;
-};
-#pragma pack(pop)
-static_assert(sizeof(TrackRecord) == 16, "a track record is 16 bytes in the file");
-
-}  // namespace
-
 CGLObjectPTC2::CGLObjectPTC2(IChildView* ownerView) : CGLObject(L"PTC2", ownerView) {}
 
 CGLObjectPTC2::~CGLObjectPTC2() {
@@ -51,8 +37,9 @@ void CGLObjectPTC2::ReadLegacy(int64& offset, const FileImage& image) {
     m_nSteps = ReadValue<int32_t>(offset, image);
     m_fGlyphSize = ReadValue<float>(offset, image);
     m_nTrailInterval = ReadValue<int32_t>(offset, image);
-    particletracks::RequireTracks(m_nParticles, m_nSteps, sizeof(uint32_t), sizeof(TrackRecord),
-                                  image.size - offset, "particle tracks");
+    particletracks::RequireTracks(m_nParticles, m_nSteps, sizeof(uint32_t),
+                                  sizeof(particletracks::TrackRecord), image.size - offset,
+                                  "particle tracks");
     const int64 records = static_cast<int64>(m_nParticles) * m_nSteps;
     m_aColors.SetSize(m_nParticles);
     m_aState.SetSize(records);
@@ -61,7 +48,7 @@ void CGLObjectPTC2::ReadLegacy(int64& offset, const FileImage& image) {
     for (int i = 0; i < m_nParticles; ++i) {
         m_aColors[i] = ReadValue<uint32_t>(offset, image);
         for (int j = 0; j < m_nSteps; ++j, ++k) {
-            const auto record = ReadValue<TrackRecord>(offset, image);
+            const auto record = ReadValue<particletracks::TrackRecord>(offset, image);
             m_aState[k] = record.state;
             m_aPositions[k] = {record.x, record.y, record.z};
         }
@@ -104,29 +91,18 @@ void CGLObjectPTC2::Draw(POINT /*cursor*/, const ViewportRecord* /*viewport*/, i
     if (translucent != (transparentPass != 0)) {
         return;
     }
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_LINE_SMOOTH);
-    if (translucent) {
-        glEnable(GL_BLEND);
-        glDepthMask(GL_FALSE);
-        glBlendFunc(GL_ONE, GL_ONE);
-    } else {
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-    }
+    particleglyph::SetPassStates(translucent);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
     glEnable(GL_LIGHTING);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, kParticleBlue);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, particleglyph::kParticleBlue);
 
     const double s = static_cast<double>(m_fGlyphSize) * 0.02;
     double m[16] = {s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1};
     ForEachGlyph([&](int i, int64 k) {
-        const uint32_t colour = m_aColors[i];
-        const GLfloat material[4] = {static_cast<GLfloat>(colour & 0xFF) / 255.0f,
-                                     static_cast<GLfloat>((colour >> 8) & 0xFF) / 255.0f,
-                                     static_cast<GLfloat>((colour >> 16) & 0xFF) / 255.0f, 0.5f};
+        GLfloat material[4];
+        particleglyph::ColourOf(m_aColors[i], material);
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, material);
         const auto& p = m_aPositions[k];
         m[12] = p.x;

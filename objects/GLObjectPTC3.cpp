@@ -13,8 +13,6 @@ namespace {
 
 using Vec3 = CGLObjectPTC3::Vec3;
 
-const GLfloat kParticleBlue[4] = {34.0f / 255.0f, 85.0f / 255.0f, 238.0f / 255.0f, 0.5f};
-
 // Copies n values of T from the record at offset into out (already sized).
 template <class T>
 void ReadRun(T* out, int64 n, int64& offset, const FileImage& image) {
@@ -237,23 +235,14 @@ void CGLObjectPTC3::Draw(POINT /*cursor*/, const ViewportRecord* /*viewport*/, i
     if (!solid && !wire) {
         return;
     }
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_LINE_SMOOTH);
-    if (transparent) {
-        glEnable(GL_BLEND);
-        glDepthMask(GL_FALSE);
-        glBlendFunc(GL_ONE, GL_ONE);
-    } else {
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-    }
+    particleglyph::SetPassStates(transparent);
     if (solid && (m_nGlyphType == kPolyhedron || m_nGlyphType == kPoint)) {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
     } else {
         glDisable(GL_CULL_FACE);
     }
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, kParticleBlue);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, particleglyph::kParticleBlue);
     // Lets the overlay's lines sit on the solid glyphs without depth fighting.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.0f, 1.0f);
@@ -292,10 +281,8 @@ void CGLObjectPTC3::DrawGlyphs(int wire) {
             glColor3ubv(wireRgb);
             return;
         }
-        const uint32_t colour = m_colors[k];
-        const GLfloat rgba[4] = {static_cast<GLfloat>(colour & 0xFF) / 255.0f,
-                                 static_cast<GLfloat>((colour >> 8) & 0xFF) / 255.0f,
-                                 static_cast<GLfloat>((colour >> 16) & 0xFF) / 255.0f, 0.5f};
+        GLfloat rgba[4];
+        particleglyph::ColourOf(m_colors[k], rgba);
         if (lit) {
             glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, rgba);
         } else {

@@ -5,21 +5,6 @@
 #include "ParticleGlyph.h"
 #include "ParticleTracks.h"
 
-namespace {
-
-// Every particle of this kind is the same blue; the alpha is carried but not blended.
-const GLfloat kParticleBlue[4] = {34.0f / 255.0f, 85.0f / 255.0f, 238.0f / 255.0f, 0.5f};
-
-#pragma pack(push, 1)
-struct ParticleRecord {
-    int32_t state;
-    float x, y, z;
-};
-#pragma pack(pop)
-static_assert(sizeof(ParticleRecord) == 16, "a particle record is 16 bytes in the file");
-
-}  // namespace
-
 CGLObjectPTCL::CGLObjectPTCL(IChildView* ownerView) : CGLObject(L"PTCL", ownerView) {
     anim.step = 2;
 }
@@ -36,15 +21,15 @@ void CGLObjectPTCL::ReadData(int64& offset, const FileImage& image, int /*length
     m_nSteps = ReadValue<int32_t>(offset, image);
     m_fGlyphSize = ReadValue<float>(offset, image);
     offset += 4;  // not used
-    particletracks::RequireTracks(m_nParticles, m_nSteps, 0, sizeof(ParticleRecord), image.size - offset,
-                                  "particle records");
+    particletracks::RequireTracks(m_nParticles, m_nSteps, 0, sizeof(particletracks::TrackRecord),
+                                  image.size - offset, "particle records");
     const int64 count = static_cast<int64>(m_nParticles) * m_nSteps;
     m_aState.SetSize(count);
     m_aX.SetSize(count);
     m_aY.SetSize(count);
     m_aZ.SetSize(count);
     for (int64 k = 0; k < count; ++k) {
-        const auto record = ReadValue<ParticleRecord>(offset, image);
+        const auto record = ReadValue<particletracks::TrackRecord>(offset, image);
         m_aState[k] = record.state;
         m_aX[k] = record.x;
         m_aY[k] = record.y;
@@ -71,15 +56,13 @@ void CGLObjectPTCL::Draw(POINT /*cursor*/, const ViewportRecord* /*viewport*/, i
         return;
     }
     // Objects leave their states set; a glyph particle's wire overlay leaves line mode.
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+    particleglyph::SetPassStates(false);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
     glEnable(GL_LIGHTING);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, kParticleBlue);
+    // Every particle of this kind is the same blue.
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, particleglyph::kParticleBlue);
 
     const double s = static_cast<double>(m_fGlyphSize) * 0.02;
     const int f = anim.frame;

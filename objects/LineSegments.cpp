@@ -7,6 +7,8 @@
 #include <string>
 
 #include "CRandom.h"
+#include "GLObject.h"
+#include "ItemReader.h"
 
 namespace lines {
 
@@ -81,6 +83,43 @@ void FillIndices(const CArray<int>& counts, const CArray<int>& list, CArray<int>
     for (int64 i = 0; i < n; ++i) {
         indices[i] = i < copied ? list[i] : 0;
     }
+}
+
+void ReadLegacyStyle(LineStyle& style, int64& offset, const FileImage& image) {
+    ReadBytes(&style.flags, 4, offset, image);
+    ReadBytes(&style.mode, 4, offset, image);
+    ReadBytes(&style.headWidth, 4, offset, image);
+    ReadBytes(&style.headLength, 4, offset, image);
+    ReadBytes(&style.lineWidth, 4, offset, image);
+    ReadBytes(style.color, 4, offset, image);
+}
+
+void AddStyleItems(ItemReader& items, LineStyle& style, float min[3], float range[3]) {
+    items.AddPlain(500, style.flags);
+    items.AddPlain(501, style.mode);
+    items.AddPlain(502, style.headWidth);
+    items.AddPlain(503, style.headLength);
+    items.AddPlain(504, style.lineWidth);
+    items.AddPlain(505, style.color, 1, 4);
+    items.AddPlain(506, min, 4, 3);
+    items.AddPlain(507, range, 4, 3);
+}
+
+void AddSegmentItems(ItemReader& items, CArray<int>& counts, CArray<int>& indexList) {
+    items.AddItem(ImportOrbiscopeClass::CArrayItem<int, unsigned char>(509, counts));
+    items.AddItem(ImportOrbiscopeClass::CArrayItem<int, unsigned short>(510, indexList));
+    items.AddItem(ImportOrbiscopeClass::CArrayItem<int>(511, indexList));
+}
+
+DrawContext MakeDrawContext(const CGLObject& object, bool brightBackground, int transparentPass) {
+    DrawContext context;
+    context.cameraMatrix = object.cameraMatrix;
+    context.cameraInverse = object.cameraInverse;
+    context.fixed = object.fixed;
+    context.frame = object.anim.frame;
+    context.brightBackground = brightBackground;
+    context.transparentPass = transparentPass;
+    return context;
 }
 
 void ReadLegacySegments(int64& offset, const FileImage& image, int pointCount, CArray<int>& counts,

@@ -12,6 +12,9 @@
 #include "FileImage.h"
 #include "Vector3.h"
 
+class CGLObject;
+class ItemReader;
+
 namespace lines {
 
 using Vec3 = VGTL::Math::Vector3_T<float>;
@@ -56,6 +59,16 @@ void FillIndices(const CArray<int>& counts, const CArray<int>& list, CArray<int>
 void ReadLegacySegments(int64& offset, const FileImage& image, int pointCount, CArray<int>& counts,
                         CArray<int>& indices);
 
+// The legacy style words both kinds start with: flags, mode, head width, head length, line
+// width and colour (4 bytes each).
+void ReadLegacyStyle(LineStyle& style, int64& offset, const FileImage& image);
+
+// Registers the tagged items both kinds share: the style (500 to 505) and the quantisation
+// box (506 min, 507 range) with AddStyleItems; the segment counts (509, uint8) and the index
+// list (510 uint16, 511 int32, both into indexList) with AddSegmentItems.
+void AddStyleItems(ItemReader& items, LineStyle& style, float min[3], float range[3]);
+void AddSegmentItems(ItemReader& items, CArray<int>& counts, CArray<int>& indexList);
+
 // Emits the solid unit arrow (z = 0 to the tip at z = 1, ten sides) in immediate mode: each
 // face its own polygon with its normals.
 void EmitArrowModel(float lineWidth, float headWidth, float headLength);
@@ -69,6 +82,9 @@ struct DrawContext {
     bool brightBackground = false;
     int transparentPass = 0;
 };
+
+// The draw inputs of object for this pass.
+DrawContext MakeDrawContext(const CGLObject& object, bool brightBackground, int transparentPass);
 
 // Builds and sends the segments of one draw. It keeps its arrays between draws, so a steady
 // frame allocates nothing.

@@ -6,6 +6,26 @@
 
 namespace particleglyph {
 
+void ColourOf(uint32_t colour, float rgba[4]) {
+    rgba[0] = static_cast<GLfloat>(colour & 0xFF) / 255.0f;
+    rgba[1] = static_cast<GLfloat>((colour >> 8) & 0xFF) / 255.0f;
+    rgba[2] = static_cast<GLfloat>((colour >> 16) & 0xFF) / 255.0f;
+    rgba[3] = 0.5f;
+}
+
+void SetPassStates(bool additive) {
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_LINE_SMOOTH);
+    if (additive) {
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glBlendFunc(GL_ONE, GL_ONE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+}
+
 namespace {
 
 constexpr float kA = 1.7f;

@@ -4,12 +4,26 @@
 // along each axis.
 #pragma once
 
+#include <cstdint>
+
 #include "IChildView.h"
 
 namespace particleglyph {
 
 constexpr int kVertexCount = 24;
 constexpr int kFaceCount = 26;
+
+// The material of glyphs without a colour of their own; the alpha is carried but not blended.
+inline constexpr float kParticleBlue[4] = {34.0f / 255.0f, 85.0f / 255.0f, 238.0f / 255.0f, 0.5f};
+
+// The material of a colour word (red in the lowest byte, then green, then blue; the fourth
+// byte is ignored), with alpha 0.5.
+void ColourOf(uint32_t colour, float rgba[4]);
+
+// The states a glyph pass starts from, whatever the object before left: filled polygons, no
+// line smoothing, then either additive blending without depth writes (additive) or no
+// blending with depth writes.
+void SetPassStates(bool additive);
 
 // The source vertices V0..V23 (the glyph is drawn at half their size).
 const float (&Vertices())[kVertexCount][3];

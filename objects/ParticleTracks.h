@@ -3,11 +3,22 @@
 // checked against the bytes the record really has before anything is allocated or drawn.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "SceneTypes.h"
 
 namespace particletracks {
+
+// One legacy track record as the file holds it: the particle's state at the step (negative:
+// the particle does not exist then) and its position.
+#pragma pack(push, 1)
+struct TrackRecord {
+    int32_t state;
+    float x, y, z;
+};
+#pragma pack(pop)
+static_assert(sizeof(TrackRecord) == 16, "a track record is 16 bytes in the file");
 
 // Throws SceneFormatError unless both counts are 0 or more and N x T records of
 // bytesPerRecord bytes, plus bytesPerParticle bytes for each particle, fit in available bytes.

@@ -245,13 +245,11 @@ CommonFields Common(int32_t id, int32_t fieldId) {
     return common;
 }
 
-// A red square facing the camera on a dark blue background, in a 400 x 300 view.
-SceneWriter RedSquareScene(int32_t version) {
-    SceneWriter writer(version);
-    EnvironmentRecord env;
+// An orthographic view (half size 1) on a dark blue background, one light, and field 1 looking
+// at the origin from z = 5; env's other settings are written as they are.
+void WriteFrontView(SceneWriter& writer, EnvironmentRecord env) {
     env.perspective = 0;
     env.halfSize = 1.0f;
-    env.windowSize = std::pair<int32_t, int32_t>{400, 300};
     env.gradient = 0;
     env.backgroundColor = SurfaceMesh::Rgb(0, 0, 90);
     env.Write(writer, Common(-1, -1));
@@ -260,8 +258,13 @@ SceneWriter RedSquareScene(int32_t version) {
     field.camera = std::array<float, 9>{0, 0, 5, 0, 0, 0, 0, 1, 0};
     field.viewport = std::array<float, 4>{0, 0, 1, 1};
     field.Write(writer, Common(1, 1));
+}
+
+// The square of side 1.2 centred on the origin, facing +z, lit and filled in color: object 3
+// of field 1.
+void WriteSquare(SceneWriter& writer, uint32_t color) {
     PolyRecord square;
-    square.color = SurfaceMesh::Rgb(230, 20, 20);
+    square.color = color;
     square.surfaceFlags = 0x2 | 0x4 | 0x800;  // lit, filled
     square.min[0] = square.min[1] = -0.6f;
     square.range[0] = square.range[1] = 1.2f;
@@ -272,6 +275,15 @@ SceneWriter RedSquareScene(int32_t version) {
     square.AddPolygon({a, b, c});
     square.AddPolygon({a, c, d});
     writer.Object("POLY", Common(3, 1), square.Tagged(), square.Legacy());
+}
+
+// A red square facing the camera on a dark blue background, in a 400 x 300 view.
+SceneWriter RedSquareScene(int32_t version) {
+    SceneWriter writer(version);
+    EnvironmentRecord env;
+    env.windowSize = std::pair<int32_t, int32_t>{400, 300};
+    WriteFrontView(writer, env);
+    WriteSquare(writer, SurfaceMesh::Rgb(230, 20, 20));
     return writer;
 }
 
@@ -687,9 +699,11 @@ TEST_F(EndToEndGLTest, DropHintFollowsTheScreenScale) {
                 while (!stack.empty()) {
                     const QPoint p = stack.back();
                     stack.pop_back();
-                    if (p.x() < 0 || p.y() < 0 || p.x() >= shot.width() || p.y() >= shot.height()) continue;
+                    if (p.x() < 0 || p.y() < 0 || p.x() >= shot.width() || p.y() >= shot.height())
+                        continue;
                     const size_t i = static_cast<size_t>(p.y()) * shot.width() + p.x();
-                    if (seen[i] || !isWhite(p.x(), p.y())) continue;
+                    if (seen[i] || !isWhite(p.x(), p.y()))
+                        continue;
                     seen[i] = true;
                     white |= QRect(p, QSize(1, 1));
                     stack.push_back(p + QPoint(1, 0));
@@ -730,31 +744,10 @@ namespace {
 // object tree naming every object.
 SceneWriter CycledSquareSceneWithTree() {
     SceneWriter writer(2);
-    EnvironmentRecord env;
-    env.perspective = 0;
-    env.halfSize = 1.0f;
-    env.gradient = 0;
-    env.backgroundColor = SurfaceMesh::Rgb(0, 0, 90);
-    env.Write(writer, Common(-1, -1));
-    LightRecord().Write(writer, Common(2, -1));
-    FieldRecord field;
-    field.camera = std::array<float, 9>{0, 0, 5, 0, 0, 0, 0, 1, 0};
-    field.viewport = std::array<float, 4>{0, 0, 1, 1};
-    field.Write(writer, Common(1, 1));
+    WriteFrontView(writer, EnvironmentRecord());
     for (const uint32_t color : {SurfaceMesh::Rgb(230, 20, 20), SurfaceMesh::Rgb(20, 230, 20)}) {
         writer.BeginCycle();
-        PolyRecord square;
-        square.color = color;
-        square.surfaceFlags = 0x2 | 0x4 | 0x800;
-        square.min[0] = square.min[1] = -0.6f;
-        square.range[0] = square.range[1] = 1.2f;
-        const int32_t a = square.AddVertex(-0.6f, -0.6f, 0, 0, 0, 1);
-        const int32_t b = square.AddVertex(0.6f, -0.6f, 0, 0, 0, 1);
-        const int32_t c = square.AddVertex(0.6f, 0.6f, 0, 0, 0, 1);
-        const int32_t d = square.AddVertex(-0.6f, 0.6f, 0, 0, 0, 1);
-        square.AddPolygon({a, b, c});
-        square.AddPolygon({a, c, d});
-        writer.Object("POLY", Common(3, 1), square.Tagged(), square.Legacy());
+        WriteSquare(writer, color);
         writer.EndCycle();
     }
     std::vector<TreeNode> nodes(4);

@@ -185,6 +185,17 @@ TEST_F(PropertiesWndGLTest, RowsInBothLanguages) {
     }
 }
 
+namespace {
+
+// The default settings with one of their float settings changed.
+ViewSettings WithSetting(float ViewSettings::*setting, float value) {
+    ViewSettings s;
+    s.*setting = value;
+    return s;
+}
+
+}  // namespace
+
 TEST_F(PropertiesWndGLTest, TypedValuesReachTheirSettingsOrAreRefused) {
     const struct {
         const char* row;
@@ -196,49 +207,19 @@ TEST_F(PropertiesWndGLTest, TypedValuesReachTheirSettingsOrAreRefused) {
         {"SPEED", "0", 0, {}},
         {"SPEED", "-5", 0, {}},     // shown as typed, taken as 0
         {"SPEED", "500", 500, {}},  // the spin range limits only the arrows
-        {"Position", "0.25", 30,
-         [] {
-             ViewSettings s;
-             s.nearClipPosition = 0.25f;
-             return s;
-         }()},
-        {"Position", "0", 30,
-         [] {
-             ViewSettings s;
-             s.nearClipPosition = 0.0f;
-             return s;
-         }()},
-        {"Position", "1", 30,
-         [] {
-             ViewSettings s;
-             s.nearClipPosition = 1.0f;
-             return s;
-         }()},
+        {"Position", "0.25", 30, WithSetting(&ViewSettings::nearClipPosition, 0.25f)},
+        {"Position", "0", 30, WithSetting(&ViewSettings::nearClipPosition, 0.0f)},
+        {"Position", "1", 30, WithSetting(&ViewSettings::nearClipPosition, 1.0f)},
         {"Position", "1.5", 30, {}},
         {"Position", "-0.1", 30, {}},
-        {"Position", "abc", 30,
-         [] {
-             ViewSettings s;
-             s.nearClipPosition = 0.0f;
-             return s;
-         }()},
-        {"Near plane of OpenGL", "0.5", 30,
-         [] {
-             ViewSettings s;
-             s.vrNearPlane = 0.5f;
-             return s;
-         }()},
+        {"Position", "abc", 30, WithSetting(&ViewSettings::nearClipPosition, 0.0f)},
+        {"Near plane of OpenGL", "0.5", 30, WithSetting(&ViewSettings::vrNearPlane, 0.5f)},
         {"Near plane of OpenGL", "0", 30, {}},
         {"Near plane of OpenGL", "-2", 30, {}},
         {"Near plane of OpenGL", "nan", 30, {}},
         {"Near plane of OpenGL", "inf", 30, {}},
         {"Near plane of OpenGL", "100", 30, {}},  // not before the far plane
-        {"Far plane of OpenGL", "250", 30,
-         [] {
-             ViewSettings s;
-             s.vrFarPlane = 250.0f;
-             return s;
-         }()},
+        {"Far plane of OpenGL", "250", 30, WithSetting(&ViewSettings::vrFarPlane, 250.0f)},
         {"Far plane of OpenGL", "1", 30, {}},     // not beyond the near plane
         {"Far plane of OpenGL", "1e39", 30, {}},  // beyond a float
         {"Far plane of OpenGL", "-100", 30, {}},

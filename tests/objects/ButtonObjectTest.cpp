@@ -42,6 +42,13 @@ int64 ReadButton(const SceneWriter& writer, CGLObjectBTN& button) {
     return scene.ReadFirst(button, "BTN ") - (payload + length);
 }
 
+// Writes record, id 1, into a tagged scene and reads it into button.
+void ReadButton(const ButtonRecord& record, CGLObjectBTN& button) {
+    SceneWriter writer(2);
+    record.Write(writer, WithId(1));
+    ReadButton(writer, button);
+}
+
 // A window as the button sees it: rectangle, shown and enabled flags, and its repaints.
 struct FakeWindowState {
     RECT rect{};
@@ -181,10 +188,8 @@ TEST(ButtonObject, LegacyRecordTooShortForItsSizeIsRefused) {
 TEST(ButtonObject, PressInsideThenReleaseAnywhereToggles) {
     FakeChildView view;
     view.header.version = 2;
-    SceneWriter writer(2);
-    Gradient(40, 30).Write(writer, WithId(1));
     CGLObjectBTN button(&view);
-    ReadButton(writer, button);
+    ReadButton(Gradient(40, 30), button);
     button.x = 100;
     button.y = 0;
 
@@ -230,10 +235,8 @@ TEST(ButtonObject, ButtonThatIsNotDrawnTakesNoPress) {
         SCOPED_TRACE(c.what);
         FakeChildView view;
         view.header.version = 2;
-        SceneWriter writer(2);
-        Gradient(16, 16).Write(writer, WithId(1));
         CGLObjectBTN button(&view);
-        ReadButton(writer, button);
+        ReadButton(Gradient(16, 16), button);
         button.SetEnabled(c.enabled);
         button.visible = c.visible;
         view.buttonBarOffset = c.barOffset;
@@ -245,10 +248,8 @@ TEST(ButtonObject, ButtonThatIsNotDrawnTakesNoPress) {
     // A button disabled between press and release: the release toggles nothing.
     FakeChildView view;
     view.header.version = 2;
-    SceneWriter writer(2);
-    Gradient(16, 16).Write(writer, WithId(1));
     CGLObjectBTN button(&view);
-    ReadButton(writer, button);
+    ReadButton(Gradient(16, 16), button);
     ASSERT_EQ(button.OnLButtonDown(POINT{3, 3}), 1);
     button.SetEnabled(false);
     EXPECT_EQ(button.OnLButtonUp(POINT{3, 3}), 0);
@@ -283,10 +284,8 @@ TEST(ButtonObject, TextureImageIsPowerOfTwoWithAlphaFromBrightness) {
         FakeChildView view;
         view.header.version = 2;
         view.brightBackground = c.bright;
-        SceneWriter writer(2);
-        ButtonRecord::Picture(79, 56, [&](int, int) { return c.color; }).Write(writer, WithId(1));
         CGLObjectBTN button(&view);
-        ReadButton(writer, button);
+        ReadButton(ButtonRecord::Picture(79, 56, [&](int, int) { return c.color; }), button);
         int W2 = 0, H2 = 0;
         const std::vector<unsigned char> rgba = button.MakeTextureImage(W2, H2);
         ASSERT_EQ(W2, 128);
@@ -305,10 +304,8 @@ TEST(ButtonObject, OpaquePassAndDisabledButtonDrawNothing) {
     FakeChildView view;
     view.header.version = 2;
     view.buttonMode = 1;
-    SceneWriter writer(2);
-    Gradient(8, 8).Write(writer, WithId(1));
     CGLObjectBTN button(&view);
-    ReadButton(writer, button);
+    ReadButton(Gradient(8, 8), button);
     button.Draw(POINT{}, &view.viewport, 0);
     EXPECT_EQ(view.buttonMode, 1);  // the opaque pass does not even switch the mode
     button.SetEnabled(false);
@@ -324,12 +321,10 @@ TEST_F(ButtonWindows, WindowFollowsPositionPressAndBarOffset) {
     FakeChildView view;
     view.header.version = 2;
     view.buttonMode = 1;
-    SceneWriter writer(2);
-    Gradient(40, 30).Write(writer, WithId(1));
     CGLObjectBTN other(&view);
     CGLObjectBTN button(&view);
     view.objects = {&other, &button};
-    ReadButton(writer, button);
+    ReadButton(Gradient(40, 30), button);
     button.x = 80;
 
     button.Draw(POINT{}, &view.viewport, 1);
@@ -386,10 +381,8 @@ TEST_F(ButtonWindows, ButtonWithoutPictureMakesNoWindow) {
     view.buttonMode = 2;
     ButtonRecord record = Gradient(8, 8);
     record.rows.pop_back();
-    SceneWriter writer(2);
-    record.Write(writer, WithId(1));
     CGLObjectBTN button(&view);
-    ReadButton(writer, button);
+    ReadButton(record, button);
     button.Draw(POINT{}, &view.viewport, 1);
     EXPECT_EQ(created, 0);
     EXPECT_EQ(button.Window(), nullptr);

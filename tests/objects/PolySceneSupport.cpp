@@ -1,47 +1,24 @@
 #include "PolySceneSupport.h"
 
-#include <cstring>
 #include <string>
 
 #include "GLObjectPOL2.h"
 #include "GLObjectPOLY.h"
 #include "GLObjectTEX.h"
+#include "RecordLoadSupport.h"
 
 ObjectList LoadSurfaceScene(const scenewriter::SceneWriter& writer, FakeChildView& view,
                             std::vector<int64>* readerEnds) {
-    view.header.version = writer.Version();
-    const std::vector<uint8_t>& bytes = writer.Bytes();
-    const FileImage file{bytes.data(), static_cast<int64>(bytes.size())};
-    ObjectList objects;
-    int64 pos = writer.Version() >= 2 ? 12 : 0;
-    while (pos + 8 <= file.size) {
-        char tag[5] = {};
-        std::memcpy(tag, file.data + pos, 4);
-        int32_t length = 0;
-        std::memcpy(&length, file.data + pos + 4, 4);
-        const int64 payloadStart = pos + 8;
+    return LoadRecords(writer, view, readerEnds, [](const char* tag, FakeChildView& owner) {
         std::unique_ptr<CGLObject> object;
         const std::string name(tag);
         if (name == "POLY") {
-            object = std::make_unique<CGLObjectPOLY>(&view);
+            object = std::make_unique<CGLObjectPOLY>(&owner);
         } else if (name == "POL2") {
-            object = std::make_unique<CGLObjectPOL2>(&view);
+            object = std::make_unique<CGLObjectPOL2>(&owner);
         } else if (name == "TEX ") {
-            object = std::make_unique<CGLObjectTEX>(&view);
+            object = std::make_unique<CGLObjectTEX>(&owner);
         }
-        if (object) {
-            int64 offset = payloadStart;
-            object->ReadData(offset, file.Until(payloadStart + length), length);
-            if (readerEnds) {
-                readerEnds->push_back(offset - (payloadStart + length));
-            }
-            objects.push_back(std::move(object));
-        }
-        pos = payloadStart + length;
-    }
-    view.objects.clear();
-    for (const auto& object : objects) {
-        view.objects.push_back(object.get());
-    }
-    return objects;
+        return object;
+    });
 }

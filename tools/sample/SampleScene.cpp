@@ -51,29 +51,9 @@ const FieldView kFields[kFieldCount] = {
      {0.62f, 0.0f, 1.0f, 0.5f}},
 };
 
-CommonFields Common(int32_t id, int32_t fieldId) {
-    CommonFields common;
-    common.id = id;
-    common.fieldId = fieldId;
-    return common;
-}
-
 int BandOf(double value, double lo, double hi) {
     const int band = static_cast<int>(std::floor((value - lo) / (hi - lo) * kBands));
     return std::clamp(band, 0, kBands - 1);
-}
-
-// Velocity of potential flow (unit speed along +x) past the unit sphere at p.
-double FlowSpeed(double x, double y, double z) {
-    const double r2 = x * x + y * y + z * z;
-    const double r = std::sqrt(r2);
-    const double r5 = r2 * r2 * r;
-    const double a = 1.0 + 1.0 / (2.0 * r2 * r);
-    const double b = 3.0 * x / (2.0 * r5);
-    const double u = a - b * x;
-    const double v = -b * y;
-    const double w = -b * z;
-    return std::sqrt(u * u + v * v + w * w);
 }
 
 void AddEnvironment(SceneWriter& writer) {
@@ -250,6 +230,25 @@ uint32_t BandColor(int band) {
     const double b = std::clamp(std::min(4.0 * t + 0.5, -4.0 * t + 2.5), 0.0, 1.0);
     auto byte = [](double v) { return static_cast<uint8_t>(std::lround(v * 255.0)); };
     return scenewriter::SurfaceMesh::Rgb(byte(r), byte(g), byte(b));
+}
+
+CommonFields Common(int32_t id, int32_t fieldId) {
+    CommonFields common;
+    common.id = id;
+    common.fieldId = fieldId;
+    return common;
+}
+
+double FlowSpeed(double x, double y, double z) {
+    const double r2 = x * x + y * y + z * z;
+    const double r = std::sqrt(r2);
+    const double r5 = r2 * r2 * r;
+    const double a = 1.0 + 1.0 / (2.0 * r2 * r);
+    const double b = 3.0 * x / (2.0 * r5);
+    const double u = a - b * x;
+    const double v = -b * y;
+    const double w = -b * z;
+    return std::sqrt(u * u + v * v + w * w);
 }
 
 double SpherePressureCoefficient(double x) {

@@ -12,6 +12,7 @@
 
 namespace scenewriter {
 class SceneWriter;
+struct CommonFields;
 struct TreeNode;
 }  // namespace scenewriter
 
@@ -63,6 +64,13 @@ uint32_t BandColor(int band);
 // Pressure coefficient on a sphere in potential flow along +x: 1 at the stagnation points,
 // -1.25 at the equator. x is the surface point's coordinate along the flow, radius 1.
 double SpherePressureCoefficient(double x);
+
+// The common fields of object id in field fieldId (-1: in no field).
+scenewriter::CommonFields Common(int32_t id, int32_t fieldId);
+
+// Speed of potential flow (unit speed along +x) past the unit sphere at the point (x, y, z),
+// which must lie off the sphere's centre.
+double FlowSpeed(double x, double y, double z);
 
 // Adds the volume of the flow speed around the sphere (a "VOLR" record).
 void AddFlowSpeedVolume(scenewriter::SceneWriter& writer);

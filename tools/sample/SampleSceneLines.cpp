@@ -102,10 +102,7 @@ void AddStreamlines(scenewriter::SceneWriter& writer) {
         }
     }
     for (int f = 1; f <= kFieldCount; ++f) {
-        scenewriter::CommonFields common;
-        common.id = kStreamlineId + f;
-        common.fieldId = f;
-        rec.Write(writer, common);
+        rec.Write(writer, Common(kStreamlineId + f, f));
     }
 }
 

@@ -71,10 +71,7 @@ scenewriter::GlyphParticleRecord Streamers() {
 void AddParticles(scenewriter::SceneWriter& writer) {
     const scenewriter::GlyphParticleRecord rec = Streamers();
     for (int32_t f = 1; f <= kFieldCount; ++f) {
-        scenewriter::CommonFields common;
-        common.id = kParticleId + f;
-        common.fieldId = f;
-        rec.Write(writer, common);
+        rec.Write(writer, Common(kParticleId + f, f));
     }
 }
 

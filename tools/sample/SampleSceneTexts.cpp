@@ -14,8 +14,6 @@ namespace sample {
 
 namespace {
 
-using scenewriter::CommonFields;
-
 // Probe points on the sphere (unit radius), a little outside it so that the dots and squares
 // are not hidden by the surface.
 struct Probe {
@@ -31,13 +29,6 @@ const Probe kProbes[] = {
     {0.0f, 0.0f, 1.0f},         // side
     {1.0f, 0.0f, 0.0f},         // rear stagnation point
 };
-
-CommonFields Common(int32_t id, int32_t fieldId) {
-    CommonFields common;
-    common.id = id;
-    common.fieldId = fieldId;
-    return common;
-}
 
 std::u16string Ascii(const char* text) {
     std::u16string out;

@@ -2,25 +2,10 @@
 // view as a glow where the flow speeds up over the sphere's sides. Voxels inside the sphere
 // hold no data. Ray casting costs per covered pixel, so the volume stays out of the large
 // perspective field: frames stay quick on a software rasteriser.
-#include <cmath>
-
 #include "SampleScene.h"
 #include "SceneRecordsVOLR.h"
 
 namespace sample {
-
-namespace {
-
-// Speed of potential flow (unit speed along +x) past the unit sphere at p.
-double SpeedAround(double x, double y, double z) {
-    const double r2 = x * x + y * y + z * z;
-    const double r = std::sqrt(r2);
-    const double b = 3.0 * x / (2.0 * r2 * r2 * r);
-    const double u = 1.0 + 1.0 / (2.0 * r2 * r) - b * x;
-    return std::sqrt(u * u + b * y * (b * y) + b * z * (b * z));
-}
-
-}  // namespace
 
 void AddFlowSpeedVolume(scenewriter::SceneWriter& writer) {
     constexpr int32_t nx = 40;
@@ -42,7 +27,7 @@ void AddFlowSpeedVolume(scenewriter::SceneWriter& writer) {
                 const double y = at(j, ny, 1);
                 const double z = at(k, nz, 2);
                 const bool inFlow = x * x + y * y + z * z > 1.0;
-                values.push_back(inFlow ? static_cast<float>(SpeedAround(x, y, z) / kSpeedMax) : 0.0f);
+                values.push_back(inFlow ? static_cast<float>(FlowSpeed(x, y, z) / kSpeedMax) : 0.0f);
                 mask.push_back(inFlow ? 1 : 0);
             }
         }
@@ -57,10 +42,7 @@ void AddFlowSpeedVolume(scenewriter::SceneWriter& writer) {
     volume.opacityX = std::vector<double>{0.0, 0.2, 1.0};
     volume.opacityY = std::vector<double>{0.0, 0.1, 0.5};
     volume.opacityStep = 0.1;
-    scenewriter::CommonFields common;
-    common.id = kVolumeId;
-    common.fieldId = 3;
-    volume.Write(writer, common);
+    volume.Write(writer, Common(kVolumeId, 3));
 }
 
 }  // namespace sample

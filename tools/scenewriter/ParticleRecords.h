@@ -20,6 +20,17 @@ static_assert(sizeof(TrackPoint) == 16, "written as it stands");
 
 using Float3 = std::array<float, 3>;
 
+// Replaces points with n x t points from a function of (particle, step), particle-major.
+template <class F>
+void FillTracks(std::vector<TrackPoint>& points, int32_t n, int32_t t, F point) {
+    points.clear();
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t j = 0; j < t; ++j) {
+            points.push_back(point(i, j));
+        }
+    }
+}
+
 // "PTCL": always the legacy layout (common block, then fields), in files of every version.
 struct ParticleRecord {
     int32_t particles = 0;
@@ -32,12 +43,7 @@ struct ParticleRecord {
     void Fill(int32_t n, int32_t t, F point) {
         particles = n;
         steps = t;
-        points.clear();
-        for (int32_t i = 0; i < n; ++i) {
-            for (int32_t j = 0; j < t; ++j) {
-                points.push_back(point(i, j));
-            }
-        }
+        FillTracks(points, n, t, point);
     }
     ByteSink Payload(const CommonFields& common) const;
     void Write(SceneWriter& writer, const CommonFields& common) const;
@@ -59,12 +65,7 @@ struct ParticleTrailRecord {
     void Fill(int32_t n, int32_t t, F point) {
         particles = n;
         steps = t;
-        points.clear();
-        for (int32_t i = 0; i < n; ++i) {
-            for (int32_t j = 0; j < t; ++j) {
-                points.push_back(point(i, j));
-            }
-        }
+        FillTracks(points, n, t, point);
     }
     ItemBlock Tagged() const;
     // Per particle: its colour, then its steps' points, as far as the lists reach.
