@@ -389,7 +389,27 @@ void VolumeRenderer::Render(const float mvp[16]) {
     vis_gl::SetUniformFloat(rayCastProgram, "colorbar_range_min", static_cast<float>(colorBar.rangeMin));
     vis_gl::SetUniformFloat(rayCastProgram, "colorbar_range_max", static_cast<float>(colorBar.rangeMax));
     vis_gl::SetUniformInt(rayCastProgram, "ov_mode", colorBar.outOfRangeMode);
+    // The quad paints the copied scene back over the viewport alone; the clear must not reach
+    // past it (the head-mounted-display passes draw without a scissor box, and the eye
+    // pictures already in the window lie outside this viewport).
+    GLboolean scissorWasOn = glIsEnabled(GL_SCISSOR_TEST);
+    GLint scissorBox[4];
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    if (scissorWasOn) {
+        // Within both the viewport and the box already set.
+        const GLint x0 = std::max(vp[0], scissorBox[0]), y0 = std::max(vp[1], scissorBox[1]);
+        const GLint x1 = std::min(vp[0] + vp[2], scissorBox[0] + scissorBox[2]);
+        const GLint y1 = std::min(vp[1] + vp[3], scissorBox[1] + scissorBox[3]);
+        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vp[0], vp[1], vp[2], vp[3]);
+    }
     glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    if (!scissorWasOn) {
+        glDisable(GL_SCISSOR_TEST);
+    }
     vis_gl::SetUniformMatrix4(rayCastProgram, "ModelViewProjectionMatrix", kQuadProjection);
     vis_gl::SetUniformMatrix4(rayCastProgram, "ModelViewProjectionMatrix2", mvp);
     GL().BindVertexArray(quadVertexArray);

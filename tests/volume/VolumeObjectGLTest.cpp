@@ -130,6 +130,31 @@ TEST_F(VolumeObject, OpacityOfAUniformVolumeDoesNotDependOnItsThickness) {
     EXPECT_EQ(image.pixel(1, 1), kBackground) << "pixels off the box show the scene unchanged";
 }
 
+// A volume drawn in one part of the framebuffer (a head-mounted-display pass sets no scissor
+// box) leaves the pixels outside its viewport as they were.
+TEST_F(VolumeObject, PixelsOutsideTheViewportAreLeftAlone) {
+    VolumeRecordFields fields = Uniform(0.5);
+    fields.colors = std::vector<int32_t>{Rgb(0, 255, 0)};
+    CGLObjectVOLR* volume = Make(fields);
+    glClearColor(1.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);  // as the frame left it: another colour than the scene's
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, kSize / 2, kSize, kSize / 2);  // the upper half
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPushAttrib(0xFFFFF);
+    volume->Draw(POINT{}, nullptr, 0);
+    glPopAttrib();
+    const QImage image = Grab();  // top row first
+    EXPECT_EQ(image.pixel(kSize / 2, kSize - 4), qRgb(255, 255, 0)) << "lower half untouched";
+    EXPECT_NE(image.pixel(kSize / 2, kSize / 4), qRgb(255, 255, 0)) << "the volume in the upper half";
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
 // Values beyond the colour bar's range: grey (mode 0), the end colours (any other mode) or
 // nothing (mode 2), at the opacity of the transfer texture's end texel.
 TEST_F(VolumeObject, OutOfRangeModes) {
