@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "CRandom.h"
@@ -170,37 +171,40 @@ void EmitArrowModel(float lineWidth, float headWidth, float headLength) {
         ring2[k][0] = r2 * c, ring2[k][1] = r2 * s, ring2[k][2] = zh;
     }
     const float tip[3] = {0.0f, 0.0f, 1.0f};
+    const float down[3] = {0.0f, 0.0f, -1.0f};
+    // The 22 faces go out as one run of triangles, each face split into the fan from its first
+    // vertex, as a polygon is split when it is rasterised: the same pixels in one draw.
+    struct Corner {
+        const float* normal;
+        const float* vertex;
+    };
+    auto face = [](std::initializer_list<Corner> corners) {
+        const Corner* c = corners.begin();
+        for (size_t i = 1; i + 1 < corners.size(); ++i) {
+            for (const Corner* v : {&c[0], &c[i], &c[i + 1]}) {
+                glNormal3fv(v->normal);
+                glVertex3fv(v->vertex);
+            }
+        }
+    };
+    glBegin(GL_TRIANGLES);
     for (int k = 0; k < kSides; ++k) {
         const int k1 = (k + 1) % kSides;
-        glBegin(GL_POLYGON);
-        glNormal3fv(n[k]);
-        glVertex3fv(ring0[k]);
-        glNormal3fv(n[k1]);
-        glVertex3fv(ring0[k1]);
-        glVertex3fv(ring1[k1]);
-        glNormal3fv(n[k]);
-        glVertex3fv(ring1[k]);
-        glEnd();
+        face({{n[k], ring0[k]}, {n[k1], ring0[k1]}, {n[k1], ring1[k1]}, {n[k], ring1[k]}});
     }
     for (int k = 0; k < kSides; ++k) {
         const int k1 = (k + 1) % kSides;
-        glBegin(GL_POLYGON);
-        glNormal3fv(n[k]);
-        glVertex3fv(ring2[k]);
-        glNormal3fv(n[k1]);
-        glVertex3fv(ring2[k1]);
-        glNormal3fv(n[k]);
-        glVertex3fv(tip);
-        glEnd();
+        face({{n[k], ring2[k]}, {n[k1], ring2[k1]}, {n[k], tip}});
     }
     for (const auto* ring : {ring0, ring2}) {
-        glBegin(GL_POLYGON);
-        glNormal3f(0.0f, 0.0f, -1.0f);
-        for (int k = 0; k < kSides; ++k) {
-            glVertex3fv(ring[k]);
+        for (int k = 1; k + 1 < kSides; ++k) {
+            for (const float* v : {ring[0], ring[k], ring[k + 1]}) {
+                glNormal3fv(down);
+                glVertex3fv(v);
+            }
         }
-        glEnd();
     }
+    glEnd();
 }
 
 void SegmentPainter::SetStates(const LineStyle& style, bool brightBackground) {
