@@ -9,7 +9,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${ORBISCOPE_BUILD_DIR:-$ROOT/build}"
 ASAN_BUILD="${ORBISCOPE_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 JOBS="$(nproc)"
-XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24")
+# -noreset: the server would otherwise reset whenever its last client leaves, and a test
+# connecting at that moment (tests run in parallel) would find no display.
+XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
