@@ -10,7 +10,6 @@
 
 namespace {
 // A legacy point: position, displacement, then the direction angles (22 bytes).
-constexpr int kLegacyPointBytes = 22;
 }  // namespace
 
 CGLObjectLIN2::CGLObjectLIN2(IChildView* ownerView) : CGLObject(L"LIN2", ownerView) {}
@@ -27,31 +26,9 @@ void CGLObjectLIN2::ReadData(int64& offset, const FileImage& image, int /*length
         ReadCommon(offset, image);
         lines::ReadLegacyStyle(m_style, offset, image);
         const int pointCount = ReadValue<int>(offset, image);
-        ReadBytes(&m_bSigned, 4, offset, image);
-        ReadBytes(&m_bBounce, 4, offset, image);
-        ReadBytes(&m_bSmooth, 4, offset, image);
-        ReadBytes(&m_nPeriod, 4, offset, image);
-        ReadBytes(min, 12, offset, image);
-        ReadBytes(range, 12, offset, image);
-        if (pointCount < 0) {
-            throw SceneFormatError("negative point count " + std::to_string(pointCount));
-        }
-        const int64 bytes = static_cast<int64>(pointCount) * kLegacyPointBytes;
-        RequireBytes(image, offset, bytes, "oscillating vector points");
-        coords.resize(static_cast<size_t>(pointCount));
-        const unsigned char* in = image.data + offset;
-        for (linecoordinates& c : coords) {
-            std::memcpy(&c.x, in, 2);
-            std::memcpy(&c.y, in + 2, 2);
-            std::memcpy(&c.z, in + 4, 2);
-            std::memcpy(&c.dx, in + 6, 4);
-            std::memcpy(&c.dy, in + 10, 4);
-            std::memcpy(&c.dz, in + 14, 4);
-            std::memcpy(&c.theta, in + 18, 2);
-            std::memcpy(&c.phi, in + 20, 2);
-            in += kLegacyPointBytes;
-        }
-        offset += bytes;
+        oscillation::ReadLegacySettings(offset, image, m_bSigned, m_bBounce, m_bSmooth, m_nPeriod, min,
+                                        range);
+        oscillation::ReadLegacyPoints(offset, image, pointCount, coords, "oscillating vector point");
         lines::ReadLegacySegments(offset, image, pointCount, m_aCounts, m_aIndices);
     } else {
         offset -= 4;

@@ -14,7 +14,6 @@ using surface::Vec3;
 namespace {
 
 // A legacy vertex: position, displacement, then the normal angles (22 bytes).
-constexpr int kLegacyVertexBytes = 22;
 
 }  // namespace
 
@@ -33,31 +32,9 @@ void CGLObjectPOL2::ReadData(int64& offset, const FileImage& image, int /*length
         ReadBytes(&surfaceFlags, 4, offset, image);
         ReadBytes(color, 4, offset, image);
         const int vertexCount = ReadValue<int>(offset, image);
-        ReadBytes(&m_bSigned, 4, offset, image);
-        ReadBytes(&m_bBounce, 4, offset, image);
-        ReadBytes(&m_bSmooth, 4, offset, image);
-        ReadBytes(&m_nPeriod, 4, offset, image);
-        ReadBytes(min, 12, offset, image);
-        ReadBytes(range, 12, offset, image);
-        if (vertexCount < 0) {
-            throw SceneFormatError("negative vertex count " + std::to_string(vertexCount));
-        }
-        const int64 bytes = static_cast<int64>(vertexCount) * kLegacyVertexBytes;
-        RequireBytes(image, offset, bytes, "animated surface vertices");
-        coords.resize(static_cast<size_t>(vertexCount));
-        const unsigned char* in = image.data + offset;
-        for (polygoncoordinates& c : coords) {
-            std::memcpy(&c.x, in, 2);
-            std::memcpy(&c.y, in + 2, 2);
-            std::memcpy(&c.z, in + 4, 2);
-            std::memcpy(&c.dx, in + 6, 4);
-            std::memcpy(&c.dy, in + 10, 4);
-            std::memcpy(&c.dz, in + 14, 4);
-            std::memcpy(&c.theta, in + 18, 2);
-            std::memcpy(&c.phi, in + 20, 2);
-            in += kLegacyVertexBytes;
-        }
-        offset += bytes;
+        oscillation::ReadLegacySettings(offset, image, m_bSigned, m_bBounce, m_bSmooth, m_nPeriod, min,
+                                        range);
+        oscillation::ReadLegacyPoints(offset, image, vertexCount, coords, "animated surface vertex");
         surface::ReadLegacyPolygons(offset, image, vertexCount, polygonSizes, indices);
     } else {
         offset -= 4;

@@ -21,4 +21,14 @@ double Phase(int tick, int period, bool bounce, bool smooth, bool isSigned) {
     return x;
 }
 
+void ReadLegacySettings(int64& offset, const FileImage& image, int& isSigned, int& bounce, int& smooth,
+                        int& period, float min[3], float range[3]) {
+    ReadBytes(&isSigned, 4, offset, image);
+    ReadBytes(&bounce, 4, offset, image);
+    ReadBytes(&smooth, 4, offset, image);
+    ReadBytes(&period, 4, offset, image);
+    ReadBytes(min, 12, offset, image);
+    ReadBytes(range, 12, offset, image);
+}
+
 }  // namespace oscillation
