@@ -8,10 +8,6 @@
 
 #include "OscillationPhase.h"
 
-namespace {
-// A legacy point: position, displacement, then the direction angles (22 bytes).
-}  // namespace
-
 CGLObjectLIN2::CGLObjectLIN2(IChildView* ownerView) : CGLObject(L"LIN2", ownerView) {}
 
 CGLObjectLIN2::~CGLObjectLIN2() {

@@ -11,12 +11,6 @@
 using surface::FaceSelection;
 using surface::Vec3;
 
-namespace {
-
-// A legacy vertex: position, displacement, then the normal angles (22 bytes).
-
-}  // namespace
-
 CGLObjectPOL2::CGLObjectPOL2(IChildView* ownerView) : CGLObject(L"POL2", ownerView) {}
 
 CGLObjectPOL2::~CGLObjectPOL2() {
