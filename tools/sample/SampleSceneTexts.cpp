@@ -66,8 +66,8 @@ Vec Unit(const Vec& a) {
     return n > 0.0 ? Vec{a[0] / n, a[1] / n, a[2] / n} : a;
 }
 
-// The label point of probe p in field f.
-std::array<float, 3> LabelPoint(int32_t field, int probe) {
+// The point of a text at offset o from probe p in field f.
+std::array<float, 3> LabelPoint(int32_t field, int probe, const LabelOffset& o) {
     const std::array<float, 9>& c = FieldCamera(field);
     const Vec centre{c[3], c[4], c[5]};
     const double toEye = 0.3 / kViewHalfSize;
@@ -77,7 +77,6 @@ std::array<float, 3> LabelPoint(int32_t field, int probe) {
     const Vec right = Unit(Cross(forward, {c[6], c[7], c[8]}));
     const Vec up = Cross(right, forward);
     const Probe& at = kProbes[probe];
-    const LabelOffset& o = kLabelOffsets[field - 1][probe];
     Vec p;
     for (int i = 0; i < 3; ++i) {
         const double onSphere = (i == 0 ? at.x : i == 1 ? at.y : at.z) * kProbeRadius;
@@ -127,13 +126,14 @@ void AddProbes(scenewriter::SceneWriter& writer, int32_t fieldId) {
         std::snprintf(text, sizeof text, "Cp %.2f", SpherePressureCoefficient(p.x));
         scenewriter::LabelRecord::Label label;
         label.text = Ascii(text);
-        label.pos = LabelPoint(fieldId, i);
+        label.pos = LabelPoint(fieldId, i, kLabelOffsets[fieldId - 1][i]);
         labels.labels.push_back(label);
         markers.points.push_back({p.x * kProbeRadius, p.y * kProbeRadius, p.z * kProbeRadius});
         markers.numbers.push_back(i + 1);
     }
     if (fieldId == 1) {
-        markers.labels.push_back({u"front stagnation point", {-1.3f, -0.55f, 0.35f}});
+        // Below the front probe and its label (the text is about 1.5 units wide in this field).
+        markers.labels.push_back({u"front stagnation point", LabelPoint(fieldId, 0, {-1.0f, -0.5f})});
         markers.fontFace = u"Arial";
         markers.fontSize = 90;
     }
