@@ -3,6 +3,8 @@
 // the colours that the scene's objects take for the legends' values.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QRectF>
 #include <QTemporaryDir>
 #include <cmath>
 #include <fstream>
@@ -12,10 +14,13 @@
 
 #include "AppState.h"
 #include "GLObjectFLD.h"
+#include "GLObjectSTR.h"
 #include "GLObjectVOLR.h"
+#include "Matrix4.h"
 #include "ObjectFactory.h"
 #include "SampleScene.h"
 #include "TreePlacement.h"
+#include "ViewFont.h"
 #include "ViewTestSupport.h"
 #include "ViewportMath.h"
 
@@ -201,4 +206,57 @@ TEST_F(SampleSceneView, LegendBandsShowTheColoursOfTheirValuesInEveryField) {
             }
         }
     }
+}
+
+// At the window size the sample asks for, the probe labels of every field stand inside their
+// field and apart from each other: no two labels' boxes (the text from its point to the right,
+// measured in the view's own font) meet.
+TEST_F(SampleSceneView, ProbeLabelsStandInsideTheirFieldsAndApart) {
+    const int width = sample::kWindowWidth;
+    const int height = sample::kWindowHeight;
+    Open(width, height);
+    ASSERT_EQ(m_view.GetPerspective(), 1);
+    const QFontMetricsF metrics(viewfont::PointFont(L"Arial", 90));
+    const double c = m_view.GetViewSize() / 0.3;
+    int fields = 0;
+    for (CGLObject* object : m_view.GetObjects()) {
+        const auto* probes =
+            object && object->tag == L"STR " ? dynamic_cast<const CGLObjectSTR*>(object) : nullptr;
+        if (!probes) {
+            continue;
+        }
+        SCOPED_TRACE("labels of field " + std::to_string(probes->fieldId));
+        ASSERT_NE(probes->field, nullptr);
+        ++fields;
+        const ViewportRecord vp = viewmath::FieldViewport(width, height, probes->field->viewportFraction,
+                                                          {m_view.AspectMode(), 1, m_view.GetViewSize()});
+        const QRectF fieldRect(vp.left, height - vp.top, vp.right - vp.left, vp.top - vp.bottom);
+        double view[16];
+        ASSERT_TRUE(probes->field->currentCamera.GetViewMatrix(view));
+        std::vector<QRectF> boxes;
+        for (int64_t i = 0; i < probes->labels.GetSize(); ++i) {
+            const _CASHLINESTRING& label = probes->labels[i];
+            SCOPED_TRACE(label.text);
+            // Where the view puts the label's point: the field camera, then the scaling of
+            // the scene into the frustum (eye 5 units before the look-at point).
+            const double p[3] = {label.pos[0], label.pos[1], label.pos[2]};
+            double e[3];
+            TransformPoint4(view, p, e);
+            const double depth = 5.0 - 5.0 * c * e[2];
+            ASSERT_GT(depth, 1.0);  // beyond the near plane
+            const double x = vp.left + (5.0 * c * e[0] / depth / vp.xmax + 1.0) / 2.0 * (vp.right - vp.left);
+            const double y =
+                vp.bottom + (5.0 * c * e[1] / depth / vp.ymax + 1.0) / 2.0 * (vp.top - vp.bottom);
+            const QRectF box(x, height - y - metrics.ascent(),
+                             metrics.horizontalAdvance(QString::fromLatin1(label.text)), metrics.height());
+            EXPECT_TRUE(fieldRect.contains(box))
+                << box.x() << ", " << box.y() << " in field " << fieldRect.x() << ", " << fieldRect.y();
+            for (const QRectF& other : boxes) {
+                EXPECT_FALSE(other.intersects(box))
+                    << "meets the label at " << other.x() << ", " << other.y();
+            }
+            boxes.push_back(box);
+        }
+    }
+    EXPECT_EQ(fields, sample::kFieldCount);
 }

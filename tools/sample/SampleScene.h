@@ -20,10 +20,6 @@ struct TreeNode;
 
 namespace sample {
 
-// Ids of the objects, as the tree's nodes name them. Field f (1, 2, 3) shows the sphere as
-// kSphereId + f and the wall as kWallId + f: surface pieces of equal id and colour are merged
-// into one surface when the scene is read, so each field needs its own ids.
-constexpr int32_t kFieldCount = 3;
 // The environment's half size of the projection window: the view draws a field as seen from
 // its look-at point + (eye - look-at point) / (kViewHalfSize / 0.3), so that the scene between
 // the two fills the field.
@@ -31,6 +27,11 @@ constexpr float kViewHalfSize = 0.68f;
 // The view size the environment asks for, in pixels.
 constexpr int32_t kWindowWidth = 900;
 constexpr int32_t kWindowHeight = 600;
+
+// Ids of the objects, as the tree's nodes name them. Field f (1, 2, 3) shows the sphere as
+// kSphereId + f and the wall as kWallId + f: surface pieces of equal id and colour are merged
+// into one surface when the scene is read, so each field needs its own ids.
+constexpr int32_t kFieldCount = 3;
 constexpr int32_t kSphereId = 10;
 constexpr int32_t kWallId = 20;
 constexpr int32_t kLightId = 30;
