@@ -29,6 +29,7 @@ using scenewriter::SceneWriter;
 // first, and translucent objects are drawn in list order).
 constexpr int32_t kFlatFillTransparent = 0x2 | 0x4 | 0x8 | 0x10;
 constexpr float kPanelAlpha = 0.8f;
+constexpr double kTextGrowth = 1.7;
 const uint32_t kPanelColor = scenewriter::SurfaceMesh::Rgb(8, 10, 22);
 const uint32_t kFrameColor = scenewriter::SurfaceMesh::Rgb(200, 200, 210);
 const uint32_t kTextColor = scenewriter::SurfaceMesh::Rgb(235, 235, 240);
@@ -49,8 +50,8 @@ struct LegendLayout {
 // height does. The small fields' legends stay clear of the axis triad in their lower-left
 // corner.
 const LegendLayout kLayouts[kFieldCount][2] = {
-    {{-1.36, -1.36, 1.05, 0.075, 0.85f, 558.0 / 3.0, true},
-     {0.21, -1.36, 1.05, 0.075, 0.85f, 558.0 / 3.0, true}},
+    {{-1.38, -1.36, 1.2, 0.075, 0.85f, 558.0 / 3.0, true},
+     {0.18, -1.36, 1.2, 0.075, 0.85f, 558.0 / 3.0, true}},
     {{-0.72, -1.30, 0.85, 0.10, 0.75f, 100.0, false}, {0.45, -1.30, 0.85, 0.10, 0.75f, 100.0, false}},
     {{-0.72, -1.30, 0.85, 0.10, 0.75f, 100.0, false}, {0.45, -1.30, 0.85, 0.10, 0.75f, 100.0, false}},
 };
@@ -140,7 +141,11 @@ void AddLegend(SceneWriter& writer, const ColorScale& scale, const LegendLayout&
     scenewriter::ScreenTextRecord::Text name;
     name.text = at.large ? scale.name : scale.shortName;
     name.x = static_cast<float>(at.x0);
-    name.y = static_cast<float>(at.y0 + at.height + gap + lineHeight);
+    // A text grows from its upper-left corner with the window's height, while the bar grows with
+    // the field's shorter side: a window taller than the sample's (a maximised one makes the
+    // texts of field 1 up to 1.7 times as large against its bar) must not push the name into
+    // the bar.
+    name.y = static_cast<float>(at.y0 + at.height + gap + kTextGrowth * lineHeight);
     name.size = at.textSize;
     name.color = kTextColor;
     texts.texts.push_back(name);
