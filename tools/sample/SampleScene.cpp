@@ -21,10 +21,11 @@ using scenewriter::SceneWriter;
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Surface switches: both faces filled and lit in the opaque pass; the wall also shows its
+// Surface switches: both faces filled in the opaque pass, the sphere lit; the wall in its flat
+// colours, which read exactly as the legend's from any side and under any light, with its
 // mesh lines, as a solver's grid.
 constexpr int32_t kLitFill = 0x2 | 0x4 | 0x800;
-constexpr int32_t kLitFillWithMesh = kLitFill | 0x80;
+constexpr int32_t kFlatFillWithMesh = 0x2 | 0x4 | 0x80;
 
 // The wall below the sphere: the plane y = kWallY over x in [kWallX0, kWallX1], z in +-kWallZ.
 constexpr float kWallY = -1.3f;
@@ -51,17 +52,12 @@ const FieldView kFields[kFieldCount] = {
      {0.62f, 0.0f, 1.0f, 0.5f}},
 };
 
-int BandOf(double value, double lo, double hi) {
-    const int band = static_cast<int>(std::floor((value - lo) / (hi - lo) * kBands));
-    return std::clamp(band, 0, kBands - 1);
-}
-
 void AddEnvironment(SceneWriter& writer) {
     scenewriter::EnvironmentRecord env;
     env.aspectMode = 2;
     env.perspective = 1;
-    env.halfSize = 0.68f;
-    env.windowSize = std::pair<int32_t, int32_t>{900, 600};
+    env.halfSize = kViewHalfSize;
+    env.windowSize = std::pair<int32_t, int32_t>{kWindowWidth, kWindowHeight};
     env.brightBackground = 0;
     env.gradient = 1;
     env.backgroundColor = scenewriter::SurfaceMesh::Rgb(20, 24, 40);
@@ -134,7 +130,7 @@ void AddSphere(SceneWriter& writer, int32_t id, int32_t fieldId) {
             float d[3];
             point(i + 1, j + 1, d);
             const double cx = 0.5 * (c[0] + d[0]);
-            const int b = BandOf(SpherePressureCoefficient(std::clamp(cx, -1.0, 1.0)), -1.25, 1.0);
+            const int b = kPressureScale.Band(SpherePressureCoefficient(std::clamp(cx, -1.0, 1.0)));
             // Counter-clockwise seen from outside, so that the lit side is the outer one.
             bands[b].AddPolygon(
                 {vertex(b, i, j), vertex(b, i + 1, j), vertex(b, i + 1, j + 1), vertex(b, i, j + 1)});
@@ -155,7 +151,7 @@ void AddWall(SceneWriter& writer, int32_t id, int32_t fieldId) {
     std::array<std::vector<int32_t>, kBands> vertexIds;
     for (int b = 0; b < kBands; ++b) {
         bands[b].color = BandColor(b);
-        bands[b].surfaceFlags = kLitFillWithMesh;
+        bands[b].surfaceFlags = kFlatFillWithMesh;
         bands[b].min[0] = kWallX0;
         bands[b].min[1] = kWallY;
         bands[b].min[2] = -kWallZ;
@@ -176,7 +172,7 @@ void AddWall(SceneWriter& writer, int32_t id, int32_t fieldId) {
     for (int i = 0; i < kNx; ++i) {
         for (int k = 0; k < kNz; ++k) {
             const double speed = FlowSpeed(0.5 * (x(i) + x(i + 1)), kWallY, 0.5 * (z(k) + z(k + 1)));
-            const int b = BandOf(speed, 0.9, 1.35);
+            const int b = kSpeedScale.Band(speed);
             // Facing +y (up), counter-clockwise seen from above.
             bands[b].AddPolygon(
                 {vertex(b, i, k), vertex(b, i, k + 1), vertex(b, i + 1, k + 1), vertex(b, i + 1, k)});
@@ -198,25 +194,30 @@ void AddSurfaces(SceneWriter& writer) {
 
 void AddTree(SceneWriter& writer) {
     std::vector<scenewriter::TreeNode> nodes;
-    auto node = [&](std::u16string name, int32_t data, int32_t id, int32_t parent) {
+    auto node = [&](std::u16string name, int32_t data, int32_t id, int32_t parent, int32_t icon) {
         scenewriter::TreeNode n;
         n.name = std::move(name);
         n.data = data;
         n.id = id;
         n.parent = parent;
+        n.icon = icon;
         nodes.push_back(n);
     };
-    node(u"Flow past a sphere", -1, 0, -1);
+    node(u"Flow past a sphere", -1, 0, -1, kIconScene);
     for (int f = 1; f <= kFieldCount; ++f) {
         const int32_t fieldNode = 10 * f;
-        node(kFields[f - 1].name, f, fieldNode, 0);
-        node(u"Sphere: pressure coefficient", kSphereId + f, fieldNode + 1, fieldNode);
-        node(u"Wall: flow speed", kWallId + f, fieldNode + 2, fieldNode);
+        node(kFields[f - 1].name, f, fieldNode, 0, kIconField);
+        node(u"Sphere: pressure coefficient", kSphereId + f, fieldNode + 1, fieldNode, kIconSurface);
+        node(u"Wall: flow speed", kWallId + f, fieldNode + 2, fieldNode, kIconSurface);
         AddStreamlineTreeNode(nodes, f, fieldNode);
         AddParticleTreeNode(nodes, f, fieldNode);
     }
-    node(u"Volume: flow speed", kVolumeId, 10 * kFieldCount + 6, 10 * kFieldCount);
+    node(u"Volume: flow speed", kVolumeId, 10 * kFieldCount + 6, 10 * kFieldCount, kIconVolume);
     AppendTextTreeNodes(nodes);
+    // Last among each field's nodes: siblings are shown in list order.
+    for (int f = 1; f <= kFieldCount; ++f) {
+        AddLegendTreeNodes(nodes, f, 10 * f);
+    }
     writer.Tree(nodes);
 }
 
@@ -230,6 +231,23 @@ uint32_t BandColor(int band) {
     const double b = std::clamp(std::min(4.0 * t + 0.5, -4.0 * t + 2.5), 0.0, 1.0);
     auto byte = [](double v) { return static_cast<uint8_t>(std::lround(v * 255.0)); };
     return scenewriter::SurfaceMesh::Rgb(byte(r), byte(g), byte(b));
+}
+
+const ColorScale kPressureScale = {u"Pressure coefficient Cp", u"Cp", -1.5, 1.0, 0.5, 0.0};
+const ColorScale kSpeedScale = {
+    u"Flow speed / free-stream speed", u"Speed / free stream", 0.6, 1.6, 0.2, 1.0};
+
+int ColorScale::Band(double value) const {
+    const double band = std::floor((value - lo) / (hi - lo) * kBands);
+    // Compared before the conversion: far-off values (and NaN) must not overflow the int.
+    if (!(band >= 0.0)) {
+        return 0;
+    }
+    return band >= kBands - 1 ? kBands - 1 : static_cast<int>(band);
+}
+
+const std::array<float, 9>& FieldCamera(int field) {
+    return kFields[std::clamp(field, 1, kFieldCount) - 1].camera;
 }
 
 CommonFields Common(int32_t id, int32_t fieldId) {
@@ -266,6 +284,7 @@ std::vector<uint8_t> BuildSampleScene() {
     AddTexts(writer);
     AddParticles(writer);
     AddFlowSpeedVolume(writer);
+    AddLegends(writer);
     AddButtons(writer);
     AddTree(writer);
     return writer.Bytes();

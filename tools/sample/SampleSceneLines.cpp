@@ -112,6 +112,7 @@ void AddStreamlineTreeNode(std::vector<scenewriter::TreeNode>& nodes, int field,
     node.data = kStreamlineId + field;
     node.id = kStreamlineNodeId + field;
     node.parent = fieldNode;
+    node.icon = kIconLine;
     nodes.push_back(node);
 }
 

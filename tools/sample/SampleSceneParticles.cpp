@@ -49,10 +49,9 @@ scenewriter::GlyphParticleRecord Streamers() {
             for (int32_t step = 0; step < kSteps; ++step) {
                 const Velocity at = FlowAt(x, y, z);
                 const double speed = std::sqrt(at.u * at.u + at.v * at.v + at.w * at.w);
-                const int band = std::clamp(static_cast<int>((speed - 0.4) / 1.1 * kBands), 0, kBands - 1);
                 // Past the end of the wall the particle has left the scene.
                 const int32_t state = x > kWallEndX ? -1 : 0;
-                rec.Add(BandColor(band), state,
+                rec.Add(kSpeedScale.Color(speed), state,
                         {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
                 // Midpoint step.
                 const Velocity mid = FlowAt(x + 0.5 * kDt * at.u, y + 0.5 * kDt * at.v, z + 0.5 * kDt * at.w);
@@ -81,6 +80,7 @@ void AddParticleTreeNode(std::vector<scenewriter::TreeNode>& nodes, int32_t fiel
     node.data = kParticleId + field;
     node.id = parentNode + 5;
     node.parent = parentNode;
+    node.icon = kIconGlyphParticles;
     nodes.push_back(node);
 }
 

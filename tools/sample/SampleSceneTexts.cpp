@@ -1,6 +1,8 @@
 // The sample scene's texts: a title over the window, pressure probes on the sphere marked by
 // numbered squares and labelled with their pressure coefficient in every field, and the name
 // of the front stagnation point beside it in the perspective field.
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -20,15 +22,71 @@ struct Probe {
     float x, y, z;
 };
 constexpr float kProbeRadius = 1.06f;
-// The labels stand further out, where the sphere does not hide their texts.
-constexpr float kLabelRadius = 1.45f;
-const Probe kProbes[] = {
+constexpr int kProbeCount = 5;
+const Probe kProbes[kProbeCount] = {
     {-1.0f, 0.0f, 0.0f},        // front stagnation point
     {-0.7071f, 0.7071f, 0.0f},  // 45 degrees
     {0.0f, 1.0f, 0.0f},         // top: the lowest pressure
     {0.0f, 0.0f, 1.0f},         // side
     {1.0f, 0.0f, 0.0f},         // rear stagnation point
 };
+
+// Where each probe's label stands in each field, so that in every field the labels lie apart
+// from each other and next to their probes: offsets from the probe in scene units along the
+// field camera's right and up directions, at the probe's depth. A label's dot is the
+// lower-left corner of its text, which runs to the right; in the small fields (about 35
+// pixels per unit at the sample's window size) a text is about 1.45 units wide and 0.35 high,
+// so the labels left of the sphere start that far out.
+struct LabelOffset {
+    float right, up;
+};
+const LabelOffset kLabelOffsets[kFieldCount][kProbeCount] = {
+    // Perspective: the labels just outside the sphere, away from its centre.
+    {{-0.45f, 0.0f}, {-0.3f, 0.3f}, {0.0f, 0.45f}, {0.0f, -0.45f}, {0.45f, 0.0f}},
+    // From above (right is +x, up is -z): the top probe lies at the sphere's middle, the
+    // 45-degree probe halfway between it and the front one.
+    {{-1.6f, -0.45f}, {-1.95f, 0.6f}, {0.15f, 0.45f}, {0.15f, -0.45f}, {0.3f, -0.2f}},
+    // From the side (right is +x, up is +y): the side probe lies at the sphere's middle.
+    {{-1.6f, -0.45f}, {-1.9f, 0.25f}, {0.15f, 0.15f}, {0.15f, -0.5f}, {0.3f, -0.2f}},
+};
+// The labels are moved this far along the line of sight towards the camera, which leaves
+// their place on the screen as it is and puts them in front of the sphere and the particles
+// round it (labels are hidden by what lies in front of them).
+constexpr double kLabelLift = 1.6;
+
+using Vec = std::array<double, 3>;
+Vec Sub(const Vec& a, const Vec& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+Vec Cross(const Vec& a, const Vec& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+Vec Unit(const Vec& a) {
+    const double n = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    return n > 0.0 ? Vec{a[0] / n, a[1] / n, a[2] / n} : a;
+}
+
+// The point of a text at offset o from probe p in field f.
+std::array<float, 3> LabelPoint(int32_t field, int probe, const LabelOffset& o) {
+    const std::array<float, 9>& c = FieldCamera(field);
+    const Vec centre{c[3], c[4], c[5]};
+    const double toEye = 0.3 / kViewHalfSize;
+    const Vec eye{centre[0] + (c[0] - centre[0]) * toEye, centre[1] + (c[1] - centre[1]) * toEye,
+                  centre[2] + (c[2] - centre[2]) * toEye};
+    const Vec forward = Unit(Sub(centre, eye));
+    const Vec right = Unit(Cross(forward, {c[6], c[7], c[8]}));
+    const Vec up = Cross(right, forward);
+    const Probe& at = kProbes[probe];
+    Vec p;
+    for (int i = 0; i < 3; ++i) {
+        const double onSphere = (i == 0 ? at.x : i == 1 ? at.y : at.z) * kProbeRadius;
+        p[i] = onSphere + o.right * right[i] + o.up * up[i];
+    }
+    const Vec towardsEye = Unit(Sub(eye, p));
+    return {static_cast<float>(p[0] + kLabelLift * towardsEye[0]),
+            static_cast<float>(p[1] + kLabelLift * towardsEye[1]),
+            static_cast<float>(p[2] + kLabelLift * towardsEye[2])};
+}
 
 std::u16string Ascii(const char* text) {
     std::u16string out;
@@ -62,20 +120,20 @@ void AddProbes(scenewriter::SceneWriter& writer, int32_t fieldId) {
     markers.color = 0xFFFFFF;
     markers.edgeColor = 0x202020;
     markers.textColor = 0x80FFFF;
-    int number = 1;
-    for (const Probe& p : kProbes) {
-        const float at[3] = {p.x * kProbeRadius, p.y * kProbeRadius, p.z * kProbeRadius};
+    for (int i = 0; i < kProbeCount; ++i) {
+        const Probe& p = kProbes[i];
         char text[32];
         std::snprintf(text, sizeof text, "Cp %.2f", SpherePressureCoefficient(p.x));
         scenewriter::LabelRecord::Label label;
         label.text = Ascii(text);
-        label.pos = {p.x * kLabelRadius, p.y * kLabelRadius, p.z * kLabelRadius};
+        label.pos = LabelPoint(fieldId, i, kLabelOffsets[fieldId - 1][i]);
         labels.labels.push_back(label);
-        markers.points.push_back({at[0], at[1], at[2]});
-        markers.numbers.push_back(number++);
+        markers.points.push_back({p.x * kProbeRadius, p.y * kProbeRadius, p.z * kProbeRadius});
+        markers.numbers.push_back(i + 1);
     }
     if (fieldId == 1) {
-        markers.labels.push_back({u"front stagnation point", {-1.3f, -0.55f, 0.35f}});
+        // Below the front probe and its label (the text is about 1.5 units wide in this field).
+        markers.labels.push_back({u"front stagnation point", LabelPoint(fieldId, 0, {-1.0f, -0.5f})});
         markers.fontFace = u"Arial";
         markers.fontSize = 90;
     }
@@ -93,18 +151,19 @@ void AddTexts(scenewriter::SceneWriter& writer) {
 }
 
 void AppendTextTreeNodes(std::vector<scenewriter::TreeNode>& nodes) {
-    auto node = [&](const char16_t* name, int32_t data, int32_t id, int32_t parent) {
+    auto node = [&](const char16_t* name, int32_t data, int32_t id, int32_t parent, int32_t icon) {
         scenewriter::TreeNode n;
         n.name = name;
         n.data = data;
         n.id = id;
         n.parent = parent;
+        n.icon = icon;
         nodes.push_back(n);
     };
-    node(u"Title", kTitleId, 1, 0);
+    node(u"Title", kTitleId, 1, 0, kIconScreenText);
     for (int32_t f = 1; f <= kFieldCount; ++f) {
-        node(u"Probes: pressure coefficient", kProbeLabelId + f, 10 * f + 3, 10 * f);
-        node(u"Probe markers", kProbeMarkerId + f, 10 * f + 4, 10 * f);
+        node(u"Probes: pressure coefficient", kProbeLabelId + f, 10 * f + 3, 10 * f, kIconTextLabel);
+        node(u"Probe markers", kProbeMarkerId + f, 10 * f + 4, 10 * f, kIconPointMarker);
     }
 }
 

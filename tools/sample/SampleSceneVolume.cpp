@@ -36,11 +36,23 @@ void AddFlowSpeedVolume(scenewriter::SceneWriter& writer) {
     volume.mask = std::move(mask);
     volume.bounds = std::vector<double>(std::begin(box), std::end(box));
     volume.valueRange = std::vector<double>{0.0, kSpeedMax};
-    // Colours over the speeds where the flow is faster than far away; slower flow is clear.
-    volume.colorRange = std::vector<double>{1.1, 1.5};
+    // The colour bar of the flow-speed scale, kTexelsPerBand entries per band: the bar is
+    // looked up with linear filtering, so each band keeps its colour up to half an entry from
+    // its edges and the volume shows the same colours as the wall and the legend.
+    constexpr int kTexelsPerBand = 25;
+    constexpr int kTexels = kBands * kTexelsPerBand;
+    std::vector<int32_t> colors;
+    for (int i = 0; i < kTexels; ++i) {
+        colors.push_back(static_cast<int32_t>(kSpeedScale.Color(kSpeedScale.ValueAt((i + 0.5) / kTexels))));
+    }
+    volume.colors = std::move(colors);
+    volume.colorRange = std::vector<double>{kSpeedScale.lo, kSpeedScale.hi};
     volume.outOfRangeMode = 2;
-    volume.opacityX = std::vector<double>{0.0, 0.2, 1.0};
-    volume.opacityY = std::vector<double>{0.0, 0.1, 0.5};
+    // Opacity over the bar's positions: clear up to a speed of 1.1, where the flow is faster
+    // than far away, then rising towards the fastest flow at the sphere's equator (1.5).
+    auto position = [](double speed) { return (speed - kSpeedScale.lo) / (kSpeedScale.hi - kSpeedScale.lo); };
+    volume.opacityX = std::vector<double>{0.0, position(1.1), position(1.18), position(1.5), 1.0};
+    volume.opacityY = std::vector<double>{0.0, 0.0, 0.1, 0.5, 0.5};
     volume.opacityStep = 0.1;
     volume.Write(writer, Common(kVolumeId, 3));
 }
