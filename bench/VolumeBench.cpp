@@ -10,9 +10,15 @@
 //      target reallocations in them (there should be none);
 //   3. the frame time with the volume covering all, a half and a quarter of the view, per
 //      covered pixel.
+//   4. a frame of 100 small volumes (2 x 2 x 2 grids in a 10 x 10 grid of boxes) against a
+//      frame of one of them, each volume casting over its box's rectangle and, as before,
+//      over the whole viewport; and the OpenGL objects the 100 keep against the one.
 // The rasteriser's thread count matters; run it with each:
 //   LP_NUM_THREADS=2 xvfb-run -a build-dir/bench/volume_bench
 //   LP_NUM_THREADS=8 xvfb-run -a build-dir/bench/volume_bench
+// With --write-scenes <folder> it writes instead the scene files to time the real viewer
+// with (volume-1, -10 and -100.Orbiscope: that many of the scene writer's 2 x 2 x 2 volume
+// records; small-1, -10 and -100.Orbiscope: as many small boxes side by side) and ends.
 #include <GL/gl.h>
 
 #include <QGuiApplication>
@@ -20,7 +26,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -28,10 +36,12 @@
 #include "GLEntryPoints.h"
 #include "GLObjectVOLR.h"
 #include "Matrix4.h"
+#include "SceneRecordsENV.h"
 #include "SceneRecordsVOLR.h"
 #include "SurfaceFormat.h"
 #include "ViewSettings.h"
 #include "VisGL.h"
+#include "VolumeContextResources.h"
 #include "VolumeShaders.h"
 
 using namespace scenewriter;
@@ -303,9 +313,96 @@ private:
     vis_gl::Texture1D m_transfer;
 };
 
+// Box i of n small boxes side by side in rows of ten, centred on the origin; the half side
+// is a fifth of the spacing.
+VolumeRecordFields SmallBox(int i, double spacing) {
+    VolumeRecordFields fields;  // the writer's 2 x 2 x 2 grid
+    const double x = spacing * ((i % 10) - 4.5);
+    const double y = spacing * ((i / 10) - 4.5);
+    const double h = spacing / 5.0;
+    fields.bounds = std::vector<double>{x - h, x + h, y - h, y + h, -h, h};
+    return fields;
+}
+
+int WriteScenes(const std::string& folder) {
+    for (int count : {1, 10, 100}) {
+        for (bool small : {false, true}) {
+            SceneWriter writer(2);
+            EnvironmentRecord().Write(writer, CommonFields());
+            for (int i = 0; i < count; ++i) {
+                CommonFields common;
+                common.id = 10 + i;
+                (small ? SmallBox(i, 0.025) : VolumeRecordFields()).Write(writer, common);
+            }
+            const std::string path =
+                folder + "/" + (small ? "small-" : "volume-") + std::to_string(count) + ".Orbiscope";
+            if (!writer.Save(path)) {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                return 1;
+            }
+            std::printf("%s\n", path.c_str());
+        }
+    }
+    return 0;
+}
+
+// One frame of the volumes over the cleared view, with or without the box rectangles.
+double ManyFrame(const std::vector<std::unique_ptr<CGLObjectVOLR>>& volumes, size_t count, bool limit) {
+    SetUpFrame();
+    glFinish();
+    const auto t0 = Clock::now();
+    glPushAttrib(0xFFFFF);
+    for (size_t i = 0; i < count; ++i) {
+        volumes[i]->Renderer()->limitToBoxRect = limit;
+        volumes[i]->Draw(POINT{}, nullptr, 0);
+    }
+    glPopAttrib();
+    glFinish();
+    return bench::Milliseconds(t0);
+}
+
+void ManySmallVolumes(FakeChildView& view) {
+    std::vector<std::unique_ptr<CGLObjectVOLR>> volumes;
+    const vis_gl::LiveObjects before = vis_gl::CountLiveObjects();
+    std::vector<uint8_t> bytes;
+    volumes.push_back(MakeVolume(view, SmallBox(0, 0.2), bytes));
+    const vis_gl::LiveObjects one = vis_gl::CountLiveObjects();
+    for (int i = 1; i < 100; ++i) {
+        volumes.push_back(MakeVolume(view, SmallBox(i, 0.2), bytes));
+    }
+    const vis_gl::LiveObjects hundred = vis_gl::CountLiveObjects();
+    std::vector<double> oneBox, hundredBoxes, oneWhole, hundredWhole;
+    for (bool limit : {true, false}) {
+        ManyFrame(volumes, 100, limit);  // targets sized, transfer textures built
+    }
+    for (int round = 0; round < 7; ++round) {
+        oneBox.push_back(ManyFrame(volumes, 1, true));
+        hundredBoxes.push_back(ManyFrame(volumes, 100, true));
+        oneWhole.push_back(ManyFrame(volumes, 1, false));
+        hundredWhole.push_back(ManyFrame(volumes, 100, false));
+    }
+    std::printf("\n4. 100 small volumes against one (median of 7 frames):\n");
+    std::printf("   over the box rectangles:  one %7.2f ms, 100 %8.2f ms  (ratio %.1f)\n", Median(oneBox),
+                Median(hundredBoxes), Median(hundredBoxes) / Median(oneBox));
+    std::printf("   over the whole viewport:  one %7.2f ms, 100 %8.2f ms  (ratio %.1f)\n", Median(oneWhole),
+                Median(hundredWhole), Median(hundredWhole) / Median(oneWhole));
+    std::printf("   100 volumes' frame, box rectangles over whole viewport: %.3f\n",
+                Median(hundredBoxes) / Median(hundredWhole));
+    std::printf(
+        "   OpenGL objects of one volume: %d programs, %d framebuffers, %d textures; of 100: %d, %d, %d; "
+        "shared sets %d\n",
+        one.programs - before.programs, one.framebuffers - before.framebuffers,
+        one.textures - before.textures, hundred.programs - before.programs,
+        hundred.framebuffers - before.framebuffers, hundred.textures - before.textures,
+        VolumeContextResources::LiveSets());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--write-scenes") == 0) {
+        return WriteScenes(argv[2]);
+    }
     platform::InstallDefaultSurfaceFormat();
     QGuiApplication app(argc, argv);
     bench::OffscreenGL gl;
@@ -369,6 +466,7 @@ int main(int argc, char** argv) {
         std::printf("   covered %5.1f %%  %8.2f ms  %.1f ns per covered pixel (%.2f of the full view's)\n",
                     side * side * 100.0, Median(times), perPixel, perPixel / fullPerPixel);
     }
+    ManySmallVolumes(view);
     gl.Framebuffer().release();
     return 0;
 }

@@ -79,8 +79,10 @@ void CGLObjectVOLR::ReleaseGL() {
 }
 
 void CGLObjectVOLR::Draw(POINT /*cursor*/, const ViewportRecord* /*viewport*/, int /*transparentPass*/) {
-    if (!renderer && volume) {
-        BuildRenderer();  // the context was made again since the last frame
+    if (volume && (!renderer || renderer->ContextSerial() != CurrentContextSerial())) {
+        // Released because the context went away, or made while another context (or none)
+        // was current: its textures and the shared set belong to this context only.
+        BuildRenderer();
     }
     if (!renderer || !renderer->HasVolume()) {
         return;

@@ -30,8 +30,9 @@ public:
     int OnLButtonUp(POINT) override { return 0; }
     // The common animation counter; the picture does not depend on it.
     void AdvanceFrame() override { StepAnimation(); }
-    // Frees the renderer's OpenGL objects (the view's context is going away); the next Draw
-    // makes them again from the record kept in memory.
+    // Frees the renderer's OpenGL objects (the view's context is going away); the last volume
+    // of the context to let go frees the programs and targets they share. The next Draw makes
+    // them again from the record kept in memory.
     void ReleaseGL() override;
     // Ray-casts the volume with the current matrices and the view settings' near clip. Draws
     // nothing without a renderer or with a grid that cannot be drawn.
@@ -41,6 +42,7 @@ public:
     static void EnsureGLEntryPoints();
 
     const VolumeRenderer* Renderer() const { return renderer.get(); }
+    VolumeRenderer* Renderer() { return renderer.get(); }
     const VolumeData* Volume() const { return volume.get(); }
 
 private:

@@ -225,3 +225,45 @@ void BuildProxyPolygons(const float bounds[6], const float mvp[16], const PlaneC
         std::reverse(cz, cz + count);
     }
 }
+
+bool ProjectedBoxRect(const float bounds[6], const float mvp[16], const int viewport[4], int rect[4]) {
+    double xMin = HUGE_VAL;
+    double xMax = -HUGE_VAL;
+    double yMin = HUGE_VAL;
+    double yMax = -HUGE_VAL;
+    for (const int* corner : kCorner) {
+        const double p[3] = {bounds[corner[0]], bounds[corner[1]], bounds[corner[2]]};
+        const double x = mvp[0] * p[0] + mvp[4] * p[1] + mvp[8] * p[2] + mvp[12];
+        const double y = mvp[1] * p[0] + mvp[5] * p[1] + mvp[9] * p[2] + mvp[13];
+        const double w = mvp[3] * p[0] + mvp[7] * p[1] + mvp[11] * p[2] + mvp[15];
+        // With every corner in front of the eye the projection is a projective map of the
+        // convex box: the hull of the projected corners holds the projected box.
+        if (!(w > 0.0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w)) {
+            return false;
+        }
+        const double wx = viewport[0] + (x / w + 1.0) * 0.5 * viewport[2];
+        const double wy = viewport[1] + (y / w + 1.0) * 0.5 * viewport[3];
+        if (!std::isfinite(wx) || !std::isfinite(wy)) {
+            return false;
+        }
+        xMin = std::min(xMin, wx);
+        xMax = std::max(xMax, wx);
+        yMin = std::min(yMin, wy);
+        yMax = std::max(yMax, wy);
+    }
+    // Cut to the viewport in double before narrowing: a corner near the eye plane projects
+    // far beyond the int range.
+    const double left = viewport[0];
+    const double bottom = viewport[1];
+    const double right = left + std::max(0, viewport[2]);
+    const double top = bottom + std::max(0, viewport[3]);
+    const double x0 = std::clamp(std::floor(xMin) - 1.0, left, right);
+    const double x1 = std::clamp(std::ceil(xMax) + 1.0, left, right);
+    const double y0 = std::clamp(std::floor(yMin) - 1.0, bottom, top);
+    const double y1 = std::clamp(std::ceil(yMax) + 1.0, bottom, top);
+    rect[0] = static_cast<int>(x0);
+    rect[1] = static_cast<int>(y0);
+    rect[2] = static_cast<int>(x1 - x0);
+    rect[3] = static_cast<int>(y1 - y0);
+    return true;
+}

@@ -42,3 +42,12 @@ void BuildProxyPolygons(const float bounds[6], const float mvp[16], const PlaneC
 // projection x modelview cannot be inverted or the point lands at infinity.
 bool UnProjectWindowPoint(double winX, double winY, double winZ, const double modelview[16],
                           const double projection[16], const int viewport[4], double out[3]);
+
+// The window rectangle (x, y, width, height in pixels) that holds every pixel the box's
+// polygons can cover under mvp in the viewport: the bounds of its projected corners, one
+// pixel wider on every side (the rasteriser works in single precision), cut to the viewport.
+// Width or height 0 when nothing of the box falls in the viewport. False when no such bound
+// exists: a corner at or behind the eye plane (w <= 0, the eye is in or beside the box) or a
+// value that is not finite; the whole viewport must be drawn then. The polygons lie inside
+// the box whatever the near clip cut away, so the box's corners bound them.
+bool ProjectedBoxRect(const float bounds[6], const float mvp[16], const int viewport[4], int rect[4]);

@@ -8,6 +8,8 @@ namespace vis_gl {
 
 namespace {
 
+LiveObjects g_live;
+
 GLint GetInt(GLenum name) {
     GLint value = 0;
     glGetIntegerv(name, &value);
@@ -44,12 +46,22 @@ bool Texture::Create() {
     }
     id = 0;
     glGenTextures(1, &id);
+    if (id != 0) {
+        ++g_live.textures;
+    }
     return id != 0;
 }
 
 void Texture::Release() {
     if (id != 0 && glIsTexture(id)) {
         glDeleteTextures(1, &id);
+    }
+    Forget();
+}
+
+void Texture::Forget() {
+    if (id != 0) {
+        --g_live.textures;
     }
     id = 0;
 }
@@ -233,6 +245,9 @@ bool BuildProgram(GLuint& program, const char* vertexSource, const char* fragmen
         return false;
     }
     program = GL().CreateProgram();
+    if (program != 0) {
+        ++g_live.programs;
+    }
     GL().AttachShader(program, vertex.id);
     GL().AttachShader(program, fragment.id);
     GL().BindAttribLocation(program, 0, "VertexPosition");
@@ -245,6 +260,13 @@ bool BuildProgram(GLuint& program, const char* vertexSource, const char* fragmen
 void DeleteProgram(GLuint& program) {
     if (program != 0 && GL().IsProgram(program)) {
         GL().DeleteProgram(program);
+    }
+    ForgetProgram(program);
+}
+
+void ForgetProgram(GLuint& program) {
+    if (program != 0) {
+        --g_live.programs;
     }
     program = 0;
 }
@@ -302,12 +324,22 @@ bool CreateFramebuffer(GLuint& id) {
     }
     id = 0;
     GL().GenFramebuffers(1, &id);
+    if (id != 0) {
+        ++g_live.framebuffers;
+    }
     return id != 0;
 }
 
 void DeleteFramebuffer(GLuint& id) {
     if (id != 0 && GL().IsFramebuffer(id)) {
         GL().DeleteFramebuffers(1, &id);
+    }
+    ForgetFramebuffer(id);
+}
+
+void ForgetFramebuffer(GLuint& id) {
+    if (id != 0) {
+        --g_live.framebuffers;
     }
     id = 0;
 }
@@ -340,6 +372,10 @@ bool AttachTexture2D(GLuint framebuffer, const Texture2D& texture, int index) {
     GL().FramebufferTexture2D(GL_FRAMEBUFFER, static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + index),
                               GL_TEXTURE_2D, texture.id, 0);
     return true;
+}
+
+LiveObjects CountLiveObjects() {
+    return g_live;
 }
 
 }  // namespace vis_gl

@@ -22,6 +22,9 @@ public:
     bool Create();
     // Deletes the texture when the id names one; the id becomes 0.
     void Release();
+    // Gives the name up without an OpenGL call: the context it belongs to is not current (or
+    // is gone with its textures). The id becomes 0.
+    void Forget();
     void Bind() const;
     void Unbind() const;
     // Whether this texture is the one bound to its target on the active unit.
@@ -142,6 +145,8 @@ std::string GetProgramInfoLog(GLuint program);
 // bound to attribute location 0 before linking.
 bool BuildProgram(GLuint& program, const char* vertexSource, const char* fragmentSource);
 void DeleteProgram(GLuint& program);
+// Gives the program name up without an OpenGL call (its context is not current).
+void ForgetProgram(GLuint& program);
 void UseProgram(GLuint program);
 void UnuseProgram();
 GLint GetUniformLocation(GLuint program, const char* name);
@@ -154,6 +159,8 @@ void SetUniformFloatArray(GLuint program, const char* name, int count, const flo
 void SetVolumeTextureSize(GLuint program, const float size[3]);
 
 bool CreateFramebuffer(GLuint& id);
+// Gives the framebuffer name up without an OpenGL call (its context is not current).
+void ForgetFramebuffer(GLuint& id);
 void DeleteFramebuffer(GLuint& id);
 // False for id 0; otherwise binds it and reports whether it is now bound.
 bool BindFramebuffer(GLuint id);
@@ -163,5 +170,14 @@ bool IsFramebufferBound(GLuint id);
 // Attaches the 2-D texture as colour attachment index; false when index is out of the
 // context's range.
 bool AttachTexture2D(GLuint framebuffer, const Texture2D& texture, int index);
+
+// Names made through these wrappers and not yet given up, in every context of the process:
+// what tests and benchmarks count to see that drawing more volumes makes no more targets.
+struct LiveObjects {
+    int textures = 0;
+    int framebuffers = 0;
+    int programs = 0;
+};
+LiveObjects CountLiveObjects();
 
 }  // namespace vis_gl

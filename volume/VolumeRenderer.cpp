@@ -31,11 +31,6 @@ bool EntryPointsLoaded() {
     return GL().CreateProgram != nullptr && GL().TexImage3D != nullptr;
 }
 
-void SetTargetFormats(vis_gl::Texture& texture, GLenum internalFormat, GLenum format) {
-    texture.SetFormat(internalFormat, format, GL_FLOAT);
-    texture.wrapS = texture.wrapT = texture.wrapR = GL_CLAMP_TO_BORDER;
-}
-
 }  // namespace
 
 std::vector<int32_t> DefaultColorBarColors() {
@@ -71,78 +66,42 @@ VolumeRenderer::VolumeRenderer() {
 }
 
 VolumeRenderer::~VolumeRenderer() {
-    if (!EntryPointsLoaded()) {
-        return;  // nothing was ever created
-    }
-    if (quadVertexArray != 0) {
-        GL().DeleteVertexArrays(1, &quadVertexArray);
-    }
-    if (quadVertexBuffer != 0) {
-        GL().DeleteBuffers(1, &quadVertexBuffer);
-    }
     clipCallback = nullptr;
-    sceneColorTexture.Release();
-    sceneDepthTexture.Release();
-    entryTexture.Release();
-    exitTexture.Release();
-    volumeTexture.Release();
-    maskTexture.Release();
-    transferTexture.Release();
-    vis_gl::DeleteFramebuffer(framebuffer);
-    vis_gl::DeleteProgram(entryExitProgram);
-    vis_gl::DeleteProgram(rayCastProgram);
+    if (EntryPointsLoaded() && m_contextSerial != 0 && CurrentContextSerial() == m_contextSerial) {
+        volumeTexture.Release();
+        maskTexture.Release();
+        transferTexture.Release();
+    } else {
+        // Made in another context, or never: deleting here would reach the current context's
+        // objects of the same names.
+        volumeTexture.Forget();
+        maskTexture.Forget();
+        transferTexture.Forget();
+    }
+    m_shared.reset();  // the last renderer of the context frees the shared set
+}
+
+bool VolumeRenderer::InOwnContext() {
+    const uint64_t current = CurrentContextSerial();
+    if (m_contextSerial == 0) {
+        m_contextSerial = current;
+    }
+    return current != 0 && current == m_contextSerial;
 }
 
 bool VolumeRenderer::Initialize(int width, int height) {
     m_ready = false;
-    if (!EntryPointsLoaded()) {
+    if (!EntryPointsLoaded() || !InOwnContext()) {
         return false;
     }
-    vis_gl::DeleteProgram(entryExitProgram);
-    if (!vis_gl::BuildProgram(entryExitProgram, volume_shaders::EntryExitVertexShader,
-                              volume_shaders::EntryExitFragmentShader)) {
+    m_shared = VolumeContextResources::ForCurrentContext(width, height);
+    if (!m_shared || !m_shared->IsReady()) {
         return false;
     }
-    vis_gl::DeleteProgram(rayCastProgram);
-    if (!vis_gl::BuildProgram(rayCastProgram, volume_shaders::RayCastVertexShader,
-                              volume_shaders::RayCastFragmentShader)) {
-        return false;
-    }
-    if (!CreateRenderTargets(width, height) || !CreateVolumeTextures() || !CreateTransferTexture() ||
-        !BuildQuadVertexArray()) {
+    if (!CreateVolumeTextures() || !CreateTransferTexture()) {
         return false;
     }
     m_ready = true;
-    return true;
-}
-
-bool VolumeRenderer::AllocateTargets(int width, int height) {
-    ++m_targetAllocations;
-    bool ok = true;
-    for (vis_gl::Texture2D* texture : {&sceneColorTexture, &sceneDepthTexture, &entryTexture, &exitTexture}) {
-        texture->Release();
-        ok = texture->Allocate(width, height) && ok;
-    }
-    return ok;
-}
-
-bool VolumeRenderer::CreateRenderTargets(int width, int height) {
-    SetTargetFormats(sceneColorTexture, GL_RGBA32F, GL_RGB);
-    SetTargetFormats(sceneDepthTexture, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT);
-    SetTargetFormats(entryTexture, GL_RGBA32F, GL_RGBA);
-    SetTargetFormats(exitTexture, GL_RGBA32F, GL_RGBA);
-    AllocateTargets(width, height);
-    vis_gl::DeleteFramebuffer(framebuffer);
-    if (!vis_gl::CreateFramebuffer(framebuffer)) {
-        return false;
-    }
-    vis_gl::AttachTexture2D(framebuffer, entryTexture, 0);
-    vis_gl::AttachTexture2D(framebuffer, exitTexture, 1);
-    vis_gl::UseProgram(rayCastProgram);
-    vis_gl::SetUniformFloatArray(rayCastProgram, "bounds", 6, boxBounds);
-    vis_gl::SetUniformInt(rayCastProgram, "view_width", width);
-    vis_gl::SetUniformInt(rayCastProgram, "view_height", height);
-    vis_gl::UnuseProgram();
     return true;
 }
 
@@ -162,27 +121,6 @@ bool VolumeRenderer::CreateTransferTexture() {
     transferTexture.SetFormat(GL_RGBA32F, GL_RGBA, GL_FLOAT);
     transferTexture.wrapS = transferTexture.wrapT = transferTexture.wrapR = GL_CLAMP_TO_EDGE;
     return UploadTransferFunction();
-}
-
-bool VolumeRenderer::BuildQuadVertexArray() {
-    static const float kQuad[12] = {0, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0};
-    if (quadVertexArray == 0) {
-        GL().GenVertexArrays(1, &quadVertexArray);
-    }
-    if (quadVertexBuffer == 0) {
-        GL().GenBuffers(1, &quadVertexBuffer);
-    }
-    if (quadVertexArray == 0 || quadVertexBuffer == 0) {
-        return false;
-    }
-    GL().BindVertexArray(quadVertexArray);
-    GL().BindBuffer(GL_ARRAY_BUFFER, quadVertexBuffer);
-    GL().BufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
-    GL().EnableVertexAttribArray(0);
-    GL().VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    GL().BindVertexArray(0);
-    GL().BindBuffer(GL_ARRAY_BUFFER, 0);
-    return true;
 }
 
 bool VolumeRenderer::UploadTransferFunction() {
@@ -229,7 +167,7 @@ void VolumeRenderer::SetStep(float step) {
 
 bool VolumeRenderer::SetVolume(const VolumeData& volume) {
     m_hasVolume = false;
-    if (!EntryPointsLoaded()) {
+    if (!EntryPointsLoaded() || !InOwnContext()) {
         return false;
     }
     volumeTexture.Release();
@@ -252,32 +190,15 @@ bool VolumeRenderer::SetVolume(const VolumeData& volume) {
     for (int i = 0; i < 6; ++i) {
         boxBounds[i] = static_cast<float>(volume.boundsMinMax[i]);
     }
-    const float size[3] = {static_cast<float>(nx), static_cast<float>(ny), static_cast<float>(nz)};
-    vis_gl::UseProgram(rayCastProgram);
-    vis_gl::SetUniformFloatArray(rayCastProgram, "bounds", 6, boxBounds);
-    vis_gl::SetVolumeTextureSize(rayCastProgram, size);
-    vis_gl::SetUniformFloat(rayCastProgram, "value_range_min", static_cast<float>(volume.valueMin));
-    vis_gl::SetUniformFloat(rayCastProgram, "value_range_max", static_cast<float>(volume.valueMax));
-    vis_gl::UnuseProgram();
+    m_volumeSize[0] = static_cast<float>(nx);
+    m_volumeSize[1] = static_cast<float>(ny);
+    m_volumeSize[2] = static_cast<float>(nz);
+    m_valueRange[0] = static_cast<float>(volume.valueMin);
+    m_valueRange[1] = static_cast<float>(volume.valueMax);
     // A grid beyond the context's texture limits has no storage; sampling it would read
     // nothing valid, so the frame is skipped instead.
     m_hasVolume = valuesUploaded && maskUploaded;
     return m_hasVolume;
-}
-
-void VolumeRenderer::ResizeRenderTargets(int width, int height) {
-    if (width == targetWidth && height == targetHeight) {
-        return;
-    }
-    targetWidth = width;
-    targetHeight = height;
-    AllocateTargets(width, height);
-    vis_gl::AttachTexture2D(framebuffer, entryTexture, 0);
-    vis_gl::AttachTexture2D(framebuffer, exitTexture, 1);
-    vis_gl::UseProgram(rayCastProgram);
-    vis_gl::SetUniformInt(rayCastProgram, "view_width", width);
-    vis_gl::SetUniformInt(rayCastProgram, "view_height", height);
-    vis_gl::UnuseProgram();
 }
 
 void VolumeRenderer::BuildProxyPolygons(const float mvp[16], ProxyPolygons& out) const {
@@ -309,31 +230,90 @@ void VolumeRenderer::DrawPolygons(const ProxyPolygons& polygons) const {
     vis_gl::UnuseProgram();
 }
 
+namespace {
+
+// Scissor state as the caller left it, set again on leaving.
+class ScissorKeeper {
+public:
+    ScissorKeeper() : m_enabled(glIsEnabled(GL_SCISSOR_TEST)) { glGetIntegerv(GL_SCISSOR_BOX, m_box); }
+    ~ScissorKeeper() {
+        glScissor(m_box[0], m_box[1], m_box[2], m_box[3]);
+        if (m_enabled) {
+            glEnable(GL_SCISSOR_TEST);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+    }
+    bool Enabled() const { return m_enabled; }
+    const GLint* Box() const { return m_box; }
+
+private:
+    GLboolean m_enabled;
+    GLint m_box[4];
+};
+
+void Intersect(int rect[4], const int other[4]) {
+    const int x0 = std::max(rect[0], other[0]);
+    const int y0 = std::max(rect[1], other[1]);
+    const int x1 = std::min(rect[0] + rect[2], other[0] + other[2]);
+    const int y1 = std::min(rect[1] + rect[3], other[1] + other[3]);
+    rect[0] = x0;
+    rect[1] = y0;
+    rect[2] = std::max(0, x1 - x0);
+    rect[3] = std::max(0, y1 - y0);
+}
+
+}  // namespace
+
 void VolumeRenderer::Render(const float mvp[16]) {
     // Without its programs, or without a grid, the renderer would only clear the viewport and
-    // paint the copy back: draw nothing instead.
-    if (!m_ready || !m_hasVolume) {
+    // paint the copy back: draw nothing instead. Its textures mean nothing in another context.
+    if (!m_ready || !m_hasVolume || !m_shared || CurrentContextSerial() != m_contextSerial) {
         return;
     }
+    VolumeContextResources& shared = *m_shared;
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
     if (vp[2] <= 0 || vp[3] <= 0) {
         return;
     }
-    ResizeRenderTargets(vp[0] + vp[2], vp[1] + vp[3]);
+    shared.ResizeTargets(vp[0] + vp[2], vp[1] + vp[3]);
     if (opacityDirty || colorDirty) {
         UploadTransferFunction();
         opacityDirty = colorDirty = false;
     }
+
+    // The rays are cast only where the box can be: elsewhere entry and exit are equal and the
+    // pass paints the scene's copy back unchanged. The scratch texels are cleared and copied
+    // one pixel further out than the rays read, so that the linear filter's neighbours of
+    // every texel read are this frame's (another volume drew there before).
+    int rays[4] = {vp[0], vp[1], vp[2], vp[3]};
+    if (!limitToBoxRect || !ProjectedBoxRect(boxBounds, mvp, vp, rays)) {
+        rays[0] = vp[0];
+        rays[1] = vp[1];
+        rays[2] = vp[2];
+        rays[3] = vp[3];
+    }
+    std::copy(rays, rays + 4, m_lastRect);
+    if (rays[2] <= 0 || rays[3] <= 0) {
+        return;  // nothing of the box in the viewport
+    }
+    int scratch[4] = {rays[0] - 1, rays[1] - 1, rays[2] + 2, rays[3] + 2};
+    const int targets[4] = {0, 0, shared.TargetWidth(), shared.TargetHeight()};
+    Intersect(scratch, targets);
+
     ProxyPolygons polygons;
     BuildProxyPolygons(mvp, polygons);
 
     {
-        vis_gl::TextureUnitGuard depthUnit(sceneDepthTexture, kUnitDepth);
-        sceneDepthTexture.CopyFromFramebuffer(vp[0], vp[1], vp[2], vp[3]);
-        vis_gl::TextureUnitGuard colorUnit(sceneColorTexture, kUnitColor);
-        sceneColorTexture.CopyFromFramebuffer(vp[0], vp[1], vp[2], vp[3]);
+        vis_gl::TextureUnitGuard depthUnit(shared.sceneDepthTexture, kUnitDepth);
+        shared.sceneDepthTexture.CopyFromFramebuffer(scratch[0], scratch[1], scratch[2], scratch[3]);
+        vis_gl::TextureUnitGuard colorUnit(shared.sceneColorTexture, kUnitColor);
+        shared.sceneColorTexture.CopyFromFramebuffer(scratch[0], scratch[1], scratch[2], scratch[3]);
     }
+
+    const ScissorKeeper scissor;
+    glEnable(GL_SCISSOR_TEST);
 
     // Entry and exit positions.
     glDepthMask(GL_TRUE);
@@ -345,9 +325,11 @@ void VolumeRenderer::Render(const float mvp[16]) {
     glDisable(GL_BLEND);
     GLint previousFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
-    vis_gl::BindFramebuffer(framebuffer);
+    vis_gl::BindFramebuffer(shared.framebuffer);
+    glScissor(scratch[0], scratch[1], scratch[2], scratch[3]);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const GLuint entryExitProgram = shared.entryExitProgram;
     vis_gl::UseProgram(entryExitProgram);
     vis_gl::SetUniformMatrix4(entryExitProgram, "ModelViewProjectionMatrix", mvp);
     vis_gl::UnuseProgram();
@@ -360,7 +342,7 @@ void VolumeRenderer::Render(const float mvp[16]) {
     glCullFace(GL_BACK);
     vis_gl::UseProgram(entryExitProgram);
     DrawPolygons(polygons);
-    vis_gl::UnbindFramebuffer(framebuffer);
+    vis_gl::UnbindFramebuffer(shared.framebuffer);
     GL().BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
 
     // The rays, composited over the copied scene.
@@ -371,9 +353,11 @@ void VolumeRenderer::Render(const float mvp[16]) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_LIGHTING);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    const GLuint rayCastProgram = shared.rayCastProgram;
     vis_gl::UseProgram(rayCastProgram);
-    const vis_gl::Texture* units[7] = {&volumeTexture,   &maskTexture,       &entryTexture,     &exitTexture,
-                                       &transferTexture, &sceneDepthTexture, &sceneColorTexture};
+    const vis_gl::Texture* units[7] = {&volumeTexture,           &maskTexture,     &shared.entryTexture,
+                                       &shared.exitTexture,      &transferTexture, &shared.sceneDepthTexture,
+                                       &shared.sceneColorTexture};
     for (int unit = 0; unit < 7; ++unit) {
         GL().ActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
         units[unit]->Bind();
@@ -385,34 +369,27 @@ void VolumeRenderer::Render(const float mvp[16]) {
     vis_gl::SetUniformInt(rayCastProgram, "transfer_function_texture", kUnitTransfer);
     vis_gl::SetUniformInt(rayCastProgram, "depth_texture", kUnitDepth);
     vis_gl::SetUniformInt(rayCastProgram, "color_texture", kUnitColor);
+    vis_gl::SetUniformFloatArray(rayCastProgram, "bounds", 6, boxBounds);
+    vis_gl::SetVolumeTextureSize(rayCastProgram, m_volumeSize);
+    vis_gl::SetUniformFloat(rayCastProgram, "value_range_min", m_valueRange[0]);
+    vis_gl::SetUniformFloat(rayCastProgram, "value_range_max", m_valueRange[1]);
+    vis_gl::SetUniformInt(rayCastProgram, "view_width", shared.TargetWidth());
+    vis_gl::SetUniformInt(rayCastProgram, "view_height", shared.TargetHeight());
     vis_gl::SetUniformFloat(rayCastProgram, "step", sampleStep);
     vis_gl::SetUniformFloat(rayCastProgram, "colorbar_range_min", static_cast<float>(colorBar.rangeMin));
     vis_gl::SetUniformFloat(rayCastProgram, "colorbar_range_max", static_cast<float>(colorBar.rangeMax));
     vis_gl::SetUniformInt(rayCastProgram, "ov_mode", colorBar.outOfRangeMode);
-    // The quad paints the copied scene back over the viewport alone; the clear must not reach
-    // past it (the head-mounted-display passes draw without a scissor box, and the eye
-    // pictures already in the window lie outside this viewport).
-    GLboolean scissorWasOn = glIsEnabled(GL_SCISSOR_TEST);
-    GLint scissorBox[4];
-    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
-    if (scissorWasOn) {
-        // Within both the viewport and the box already set.
-        const GLint x0 = std::max(vp[0], scissorBox[0]), y0 = std::max(vp[1], scissorBox[1]);
-        const GLint x1 = std::min(vp[0] + vp[2], scissorBox[0] + scissorBox[2]);
-        const GLint y1 = std::min(vp[1] + vp[3], scissorBox[1] + scissorBox[3]);
-        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-    } else {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(vp[0], vp[1], vp[2], vp[3]);
+    // The clear and the quad stay within the rays' rectangle, and within the caller's scissor
+    // box when it had one: the head-mounted-display passes draw without a scissor box, and
+    // the eye pictures already in the window lie outside this viewport.
+    if (scissor.Enabled()) {
+        Intersect(rays, scissor.Box());
     }
+    glScissor(rays[0], rays[1], rays[2], rays[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
-    if (!scissorWasOn) {
-        glDisable(GL_SCISSOR_TEST);
-    }
     vis_gl::SetUniformMatrix4(rayCastProgram, "ModelViewProjectionMatrix", kQuadProjection);
     vis_gl::SetUniformMatrix4(rayCastProgram, "ModelViewProjectionMatrix2", mvp);
-    GL().BindVertexArray(quadVertexArray);
+    GL().BindVertexArray(shared.quadVertexArray);
     glDrawArrays(GL_QUADS, 0, 4);
     // Left bound, the quad's vertex array would take the client arrays of the next object's
     // fixed-function drawing into its own state.

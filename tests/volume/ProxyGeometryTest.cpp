@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "PolygonClip.h"
 #include "ProxyGeometry.h"
@@ -169,4 +171,49 @@ TEST(ProxyGeometry, UnprojectionMatchesTheProjection) {
     EXPECT_NEAR(p[0], 1.0, 1e-12);
     EXPECT_NEAR(p[1], -1.0, 1e-12);
     EXPECT_NEAR(p[2], 5.0, 1e-12);
+}
+
+// The window rectangle the ray caster limits itself to: the projected corners with a pixel's
+// margin, cut to the viewport; no rectangle when a corner is at or behind the eye.
+TEST(ProjectedBoxRect, BoundsTheProjectedBox) {
+    // Column-major: an orthographic scale s with offset (tx, ty), and a perspective that
+    // divides by the distance in front of an eye at z = -tz looking along -z.
+    auto ortho = [](float s, float tx, float ty) {
+        return std::vector<float>{s, 0, 0, 0, 0, s, 0, 0, 0, 0, -0.1f, 0, tx, ty, 0, 1};
+    };
+    auto perspective = [](float tz) {
+        return std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, -1, 0, 0, tz, -tz};
+    };
+    const float unitBox[6] = {-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f};
+    const float nearBox[6] = {-0.5f, 0.5f, -0.5f, 0.5f, -1.0f, 3.0f};  // reaches behind the eye
+    const float nanBox[6] = {NAN, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f};
+    const struct {
+        const char* name;
+        const float* bounds;
+        std::vector<float> mvp;
+        std::array<int, 4> viewport;
+        bool bounded;
+        std::array<int, 4> rect;
+    } cases[] = {
+        // Corners at window 25 and 75: one pixel more on each side.
+        {"centred", unitBox, ortho(1, 0, 0), {0, 0, 100, 100}, true, {24, 24, 52, 52}},
+        {"viewport offset", unitBox, ortho(1, 0, 0), {10, 20, 100, 100}, true, {34, 44, 52, 52}},
+        // Corners at 12.4 and 37.6 (x), 37.4 and 62.6 (y): floor and ceil, then the margin.
+        {"fractional", unitBox, ortho(0.504f, -0.5f, 0), {0, 0, 100, 100}, true, {11, 36, 28, 28}},
+        {"cut at the right edge", unitBox, ortho(1, 0.8f, 0), {0, 0, 100, 100}, true, {64, 24, 36, 52}},
+        {"beyond the left edge", unitBox, ortho(1, -3, 0), {0, 0, 100, 100}, true, {0, 24, 0, 52}},
+        {"larger than the viewport", unitBox, ortho(10, 0, 0), {0, 0, 100, 100}, true, {0, 0, 100, 100}},
+        {"in front of the eye", unitBox, perspective(-2), {0, 0, 100, 100}, true, {32, 32, 36, 36}},
+        {"eye inside the box", unitBox, perspective(0), {0, 0, 100, 100}, false, {}},
+        {"a corner behind the eye", nearBox, perspective(-2), {0, 0, 100, 100}, false, {}},
+        {"not a number", nanBox, ortho(1, 0, 0), {0, 0, 100, 100}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int rect[4] = {-7, -7, -7, -7};
+        ASSERT_EQ(ProjectedBoxRect(c.bounds, c.mvp.data(), c.viewport.data(), rect), c.bounded);
+        if (c.bounded) {
+            EXPECT_EQ((std::array<int, 4>{rect[0], rect[1], rect[2], rect[3]}), c.rect);
+        }
+    }
 }

@@ -12,6 +12,8 @@
 #include "ObjectFactory.h"
 #include "SampleScene.h"
 #include "ViewTestSupport.h"
+#include "VisGL.h"
+#include "VolumeContextResources.h"
 #include "VolumeSceneSupport.h"
 
 using namespace volumetest;
@@ -102,6 +104,82 @@ TEST_F(VolumeView, HostileVolumeRecordsLoadWhileTheSurfaceDraws) {
     EXPECT_TRUE(Near(image.pixel(2, 2), 0, 0, 200, 0));
     // The grids that cannot be drawn have no textures; a second frame draws the same.
     EXPECT_EQ(view.Frame(), image);
+}
+
+// A small file of many tiny volume records (2 x 2 x 2 grids, 100 of them in a 10 x 10 grid of
+// boxes): all share one pair of programs, one framebuffer and one set of window-sized targets,
+// each adds only its own three small textures, and every one of them draws.
+TEST_F(VolumeView, ManyTinyVolumesShareOneRenderer) {
+    auto scene = [&](int count, const char* name) {
+        SceneWriter writer(2);
+        AddEnvironment(writer);
+        for (int i = 0; i < count; ++i) {
+            VolumeRecordFields tiny;  // the writer's 2 x 2 x 2 grid
+            const double x = -0.225 + 0.05 * (i % 10);
+            const double y = -0.225 + 0.05 * (i / 10);
+            tiny.bounds = std::vector<double>{x - 0.012, x + 0.012, y - 0.012, y + 0.012, -0.012, 0.012};
+            tiny.colors = std::vector<int32_t>{static_cast<int32_t>(SurfaceMesh::Rgb(0, 255, 0))};
+            tiny.opacityStep = 1.0;
+            tiny.Write(writer, Common(10 + i));
+        }
+        return Save(m_folder, writer, name);
+    };
+    const std::wstring one = scene(1, "one.Orbiscope");
+    const std::wstring hundred = scene(100, "hundred.Orbiscope");
+    const int sets = VolumeContextResources::LiveSets();
+    TestView view;
+    view.ResizeClient(120, 120);
+    view.OpenFile(one);
+    view.Frame();
+    const vis_gl::LiveObjects alone = vis_gl::CountLiveObjects();
+    view.OpenFile(hundred);
+    const QImage image = view.Frame();
+    ASSERT_TRUE(view.HasVolume());
+    const vis_gl::LiveObjects many = vis_gl::CountLiveObjects();
+    EXPECT_EQ(many.programs, alone.programs);
+    EXPECT_EQ(many.framebuffers, alone.framebuffers);
+    EXPECT_EQ(many.textures - alone.textures, 99 * 3);
+    EXPECT_EQ(VolumeContextResources::LiveSets(), sets + 1);
+    for (int i : {0, 9, 45, 90, 99}) {
+        SCOPED_TRACE(i);
+        const int px = PixelX(-0.225 + 0.05 * (i % 10), 120);
+        const int py = 119 - PixelX(-0.225 + 0.05 * (i / 10), 120);
+        EXPECT_TRUE(Near(image.pixel(px, py), 0, 255, 0)) << std::hex << image.pixel(px, py);
+    }
+    EXPECT_TRUE(Near(image.pixel(PixelX(-0.2, 120), 60), 0, 0, 200, 0)) << "between the boxes";
+    // A steady second frame draws the same and makes nothing.
+    EXPECT_EQ(view.Frame(), image);
+    EXPECT_EQ(vis_gl::CountLiveObjects().textures, many.textures);
+}
+
+// The widget moved into another window gets a new context: the volumes' shared set goes with
+// the old one, a new set is made in the new context, and the picture is the same.
+TEST_F(VolumeView, TwoVolumesSurviveANewContext) {
+    SceneWriter writer = SquareAndVolumeScene();
+    GreenBox(-0.25, -0.05, 0.05).Write(writer, Common(3));
+    QWidget window;
+    window.resize(120, 120);
+    auto* view = new TestView;
+    view->ResizeClient(120, 120);
+    view->OpenFile(Save(m_folder, writer, "two.Orbiscope"));
+    const QImage before = view->Frame();
+    ASSERT_TRUE(view->HasVolume());
+    const int sets = VolumeContextResources::LiveSets();
+    const vis_gl::LiveObjects live = vis_gl::CountLiveObjects();
+    bool released = false;
+    QObject::connect(view->context(), &QOpenGLContext::aboutToBeDestroyed, [&] { released = true; });
+    view->setParent(&window);
+    view->ResizeClient(120, 120);
+    const QImage after = view->Frame();
+    ASSERT_TRUE(released) << "the old context went";
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(VolumeContextResources::LiveSets(), sets);
+    const vis_gl::LiveObjects again = vis_gl::CountLiveObjects();
+    EXPECT_EQ(again.programs, live.programs);
+    EXPECT_EQ(again.framebuffers, live.framebuffers);
+    EXPECT_EQ(again.textures, live.textures);
+    delete view;
+    EXPECT_EQ(VolumeContextResources::LiveSets(), sets - 1) << "the view's deletion frees the set";
 }
 
 // The embedded sample's flow-speed volume: one drawable volume in the side view, listed in the
