@@ -4,9 +4,11 @@
 #include <GL/gl.h>
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QWidget>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "CRandom.h"
 #include "CameraObjectsSupport.h"
 #include "DeviceContext.h"
+#include "FontFaces.h"
 #include "GLFixture.h"
 #include "GLFontManager.h"
 #include "GLObjectGLDC.h"
@@ -586,4 +589,72 @@ TEST_F(TextObjectsGL, ReleasedPointListIsMadeAgainOnTheNextDraw) {
     Draw(pnt, 0);
     EXPECT_GT(pnt.pointList, 0);
     EXPECT_EQ(qGreen(At(Grab(), 100, 100)), 255);
+}
+
+// ---- Blanks in every bitmap and screen text
+
+TEST_F(TextObjectsGL, BlanksMoveTheRestOfTheTextOnByTheirAdvance) {
+    Fonts();
+    ViewFontLists();
+    view.labelDeclutter = 0;
+    // Bitmap glyphs advance by whole pixels, laid-out text by fractions of one.
+    auto spaceOf = [](const std::wstring& face, int tenths, bool bitmap) -> double {
+        CFont font;
+        font.CreatePointFont(tenths, face.c_str());
+        QFont qfont = platform::QFontFromGdi(font);
+        if (bitmap) {
+            qfont.setStyleStrategy(QFont::NoAntialias);
+            return QFontMetrics(qfont).horizontalAdvance(QLatin1Char(' '));
+        }
+        return QFontMetricsF(qfont).horizontalAdvance(QLatin1Char(' '));
+    };
+    // The right edge of what text draws, in window pixels.
+    auto labelRight = [this](const char* text) {
+        Clear(0, 0, 0);
+        CGLObjectSTR str(&view);
+        str.color[0] = 255;
+        str.labels.SetSize(1);
+        std::memset(&str.labels[0], 0, sizeof(_CASHLINESTRING));
+        CGLObjectSTR::SetText(str.labels[0], text, std::strlen(text));
+        str.labels[0].pos[0] = -0.15f;
+        Draw(str, 0);
+        return Changed(Grab()).right;
+    };
+    auto markerRight = [this](const wchar_t* text) {
+        Clear(0, 0, 0);
+        CGLObjectPNT pnt(&view);
+        pnt.id = 3;
+        pnt.textColor[0] = 255;
+        pnt.fontFace = L"Arial";
+        pnt.fontSize = 120;
+        pnt.pointLabels = {{text, -0.15f, 0.0f, 0.0f}};
+        pnt.PrepareTexts();
+        Draw(pnt, 0);
+        return Changed(Grab()).right;
+    };
+    auto screenRight = [this](const char16_t* text) {
+        Clear(0, 0, 0);
+        CGLObjectGLDC& gldc = ScreenText(TextAt(text, -1, -1, 0x20, 0xFFFFFF, 1.0f), 640);
+        Draw(gldc, 1);
+        return Changed(Grab()).right;
+    };
+    struct Case {
+        const char* name;
+        int together, apart;  // right edges of "II" and of "I", 8 blanks, "I"
+        double space;         // the font's advance of a blank
+        double slack;
+    } cases[] = {
+        {"label in the view font", labelRight("II"), labelRight("I        I"), spaceOf(L"Arial", 90, true),
+         0},
+        {"marker label in its own font", markerRight(L"II"), markerRight(L"I        I"),
+         spaceOf(L"Arial", 120, true), 0},
+        {"screen text", screenRight(u"II"), screenRight(u"I        I"),
+         spaceOf(L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", 90, false), 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.together, 0);
+        ASSERT_GT(c.space, 0);
+        EXPECT_NEAR(c.apart - c.together, 8 * c.space, c.slack);
+    }
 }

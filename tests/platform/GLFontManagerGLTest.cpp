@@ -135,6 +135,33 @@ TEST_F(GLFontManagerTest, TextCallsOneListPerByteAndAdvances) {
     EXPECT_EQ(shifted.left - one.left, advance);
 }
 
+// A blank has no ink, but it still moves the pen on by its advance.
+TEST_F(GLFontManagerTest, BlanksAdvanceThePen) {
+    Fonts().AddFont(L"F", L"Arial", 90);
+    Fonts().SelectFont(L"F");
+    CFont font;
+    font.CreatePointFont(90, L"Arial");
+    const QFontMetrics metrics(platform::QFontFromGdi(font));
+    const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+    ASSERT_GT(space, 0);
+    Fonts().DrawString("I", 10, 20, 0);
+    const Lit one = Frame();
+    ASSERT_GT(one.count, 0);
+    struct Case {
+        const char* text;
+        int blanks;
+    };
+    for (const Case& c : {Case{"I I", 1}, Case{"I        I", 8}}) {
+        Clear();
+        Fonts().DrawString(c.text, 10, 20, 0);
+        const Lit lit = Frame();
+        EXPECT_EQ(lit.count, 2 * one.count) << c.text;
+        // The second I starts one I and the blanks to the right of the first.
+        const int gap = lit.right - one.right;
+        EXPECT_EQ(gap, metrics.horizontalAdvance(QLatin1Char('I')) + c.blanks * space) << c.text;
+    }
+}
+
 TEST_F(GLFontManagerTest, UnknownNameSelectsNothingAndDrawsNothing) {
     Fonts().AddFont(L"F", L"Arial", 90);
     EXPECT_EQ(Fonts().SelectFont(L"f"), -1);  // names are case-sensitive
