@@ -1,6 +1,7 @@
 // The device context and window of the platform layer: QPainter on QImage, and QWidget.
 #include "DeviceContext.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -258,6 +259,20 @@ std::unique_ptr<CDC> CClientDC::CreateCompatibleDC() {
 
 bool CClientDC::UseFontBitmaps(int first, int count, unsigned listBase) {
     return platform::CompileGlyphBitmaps(platform::QFontFromGdi(CurrentFont()), first, count, listBase);
+}
+
+std::wstring CClientDC::FontIdentity(const CFont& font) {
+    // What the font system makes of the face and size: aliases of one installed family, and
+    // every size at or above the cap, have the same glyphs.
+    const QFont qfont = platform::QFontFromGdi(font);
+    const QFontInfo info(qfont);
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(info.family())
+        .arg(info.styleName())
+        .arg(info.pixelSize())
+        .arg(info.weight())
+        .arg(info.italic() ? 1 : 0)
+        .toStdWString();
 }
 
 CWnd::CWnd(QWidget* widget) : m_widget(widget) {}
