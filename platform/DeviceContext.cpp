@@ -185,8 +185,13 @@ int CClientDC::DrawText(const std::wstring& text, RECT* rect, unsigned format) {
         } else if (!(format & DT_SINGLELINE)) {
             lines = static_cast<int>(qtext.count(QLatin1Char('\n'))) + 1;
         }
+        // A text from a file may hold millions of line feeds: counted in 64 bits and kept to
+        // a height that the rectangle's coordinates can hold.
+        constexpr long long kMaxExtent = 1 << 28;
+        const long long height =
+            std::min<long long>(static_cast<long long>(lines) * metrics.height(), kMaxExtent);
         rect->right = rect->left + bounds.width();
-        rect->bottom = rect->top + lines * metrics.height();
+        rect->bottom = rect->top + static_cast<int>(height);
         return rect->bottom - rect->top;
     }
     const QRect target(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
