@@ -182,7 +182,7 @@ void CGLObjectGLDC::DrawTextWithFont(CDC* dc, const std::wstring& text, int widt
 
 bool CGLObjectGLDC::RenderTextToDib(std::vector<uint8_t>& buffer, int background, const std::wstring& text,
                                     uint32_t color, int width, int height, int pointSize, int textTop) {
-    // Used through its base class (see WindowHeight).
+    // Used through its base class (see MeasureWindow).
     CDC* clientDC = owner ? owner->GetClientDC() : nullptr;
     std::unique_ptr<CDC> memory = CreateScreenDC();
     if (!memory && clientDC) {
