@@ -1,6 +1,6 @@
 // Bitmap fonts: the cost of adding a font the first time (rasterising 256 glyphs and compiling
-// their lists), of the rebuild every later AddFont makes of the fonts already there, and of
-// drawing a text, as ratios. The ratios divide by the add of a font whose glyphs are not in
+// their lists), of adding further fonts of the same face and size (which share its lists), and
+// of drawing a text, as ratios. The ratios divide by the add of a font whose glyphs are not in
 // the glyph cache yet, made once the font system is warm: the very first add of the process
 // also pays the font system's start-up and would flatter them.
 // Run: xvfb-run -a -s "-screen 0 1280x1024x24" ./build/bench/font_bench
@@ -49,14 +49,13 @@ int main(int argc, char** argv) {
     glFinish();
     const double firstAdd = Milliseconds(start);
 
-    // Ten point-marker fonts of one face and size: each add rebuilds every font so far.
+    // Ten point-marker fonts of the view font's face and size: they share its lists.
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < 10; ++i) {
         fonts.AddFont((L"GLObjectPNT" + std::to_wstring(i)).c_str(), L"Arial", 90);
     }
     glFinish();
     const double tenAdds = Milliseconds(start);
-    const int rebuilds = 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11;
 
     // A font of another size: not in the glyph cache, the font system already started.
     // Best of three sizes.
@@ -84,9 +83,7 @@ int main(int argc, char** argv) {
         firstAdd);
     std::printf("AddFont of a font not in the glyph cache, font system warm: %.2f ms (the divisor below)\n",
                 uncachedAdd);
-    std::printf("rebuild of one font from rasterised glyphs: %.3f ms, %.1f%% of an uncached add\n",
-                tenAdds / rebuilds, 100.0 * tenAdds / rebuilds / uncachedAdd);
-    std::printf("ten further fonts (%d rebuilds): %.1f ms, %.2f x an uncached add\n", rebuilds, tenAdds,
+    std::printf("ten further fonts of the same face and size: %.3f ms, %.4f x an uncached add\n", tenAdds,
                 tenAdds / uncachedAdd);
     std::printf("drawing a 16-character text: %.2f us, %.5f of an uncached add\n", 1000.0 * draws / kTexts,
                 draws / kTexts / uncachedAdd);

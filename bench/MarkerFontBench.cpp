@@ -1,7 +1,9 @@
 // Point markers with labels each add a bitmap font of their own on their first draw. This
-// times the first frame of a scene of N such objects (and the reload that rebuilds all their
-// fonts), for N = 25, 50, 100 and 200, with every object on one face and size and with every
-// object on a size of its own, and prints the time per object: it must stay flat as N grows.
+// times the first frame of a scene of N such objects, the reload of a new file (every font
+// deleted and compiled again) and a cycle step (the view's font and every marker's added
+// again, nothing deleted), for N = 25, 50, 100 and 200, with every object on one face and size
+// and with every object on a size of its own, and prints the time per object and per font:
+// it must stay flat as N grows.
 // Run: xvfb-run -a -s "-screen 0 1280x1024x24" ./build/bench/marker_font_bench
 #include <GL/gl.h>
 
@@ -23,6 +25,8 @@ namespace {
 struct Timing {
     double firstFrame;
     double reload;
+    double cycleStep;
+    int glyphSets;  // fonts of one face and pixel size share one set of lists
 };
 
 Timing Run(int objects, bool ownSizes) {
@@ -53,12 +57,23 @@ Timing Run(int objects, bool ownSizes) {
     glFinish();
     Timing timing;
     timing.firstFrame = bench::Milliseconds(start);
-    // The view's load: every font deleted, its own added again, which rebuilds all of them.
+    timing.glyphSets = fonts.GetGlyphSetCount();
+    // The view's load of a file: every font deleted, its own added again, which gives every
+    // font its lists again.
     start = bench::Clock::now();
     fonts.DeleteAll();
     fonts.AddFont(L"WNDOPENGL", L"Arial", 90);
     glFinish();
     timing.reload = bench::Milliseconds(start);
+    // A cycle step: the view's font added again, and each marker of the new cycle block adds
+    // its font on its first draw.
+    start = bench::Clock::now();
+    fonts.AddFont(L"WNDOPENGL", L"Arial", 90);
+    for (auto& pnt : markers) {
+        fonts.AddFont(pnt->FontName().c_str(), pnt->fontFace.c_str(), pnt->fontSize);
+    }
+    glFinish();
+    timing.cycleStep = bench::Milliseconds(start);
     fonts.DeleteAll();
     return timing;
 }
@@ -79,8 +94,9 @@ int main(int argc, char** argv) {
             const Timing t = Run(n, ownSizes);
             std::printf(
                 "  %3d objects: first frame %8.1f ms (%.2f ms per object), reload %7.1f ms (%.2f ms per "
-                "font)\n",
-                n, t.firstFrame, t.firstFrame / n, t.reload, t.reload / (n + 1));
+                "font, %d glyph sets, %.2f ms per set), cycle step %6.2f ms (%.3f ms per font)\n",
+                n, t.firstFrame, t.firstFrame / n, t.reload, t.reload / (n + 1), t.glyphSets,
+                t.reload / t.glyphSets, t.cycleStep, t.cycleStep / (n + 1));
         }
     }
     return 0;

@@ -79,6 +79,10 @@ int CBitmap::GetDIBits(int startScan, int scanLines, void* bits) const {
     return rows;
 }
 
+std::wstring CDC::DefaultFontIdentity(const CFont& font) {
+    return font.faceName + L"|" + std::to_wstring(font.pixelHeight);
+}
+
 CDC::CDC() : m_penObject(&m_stockPen), m_brushObject(&m_stockBrush), m_fontObject(&m_stockFont) {
     m_stockPen.CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     m_stockBrush.CreateSolidBrush(RGB(255, 255, 255));

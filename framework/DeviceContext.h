@@ -216,6 +216,12 @@ public:
     // OpenGL bitmap display lists listBase .. listBase + count - 1 of the current context; each
     // list draws its glyph at the raster position and advances it by the glyph's width.
     virtual bool UseFontBitmaps(int first, int count, unsigned listBase) = 0;
+    // A text that two fonts share exactly when their glyphs come out the same: here the face
+    // and the em height in pixels. A platform that maps faces to installed fonts, scales or
+    // caps sizes gives what the font resolves to, so that aliases of one face and sizes above
+    // the cap count as one font.
+    virtual std::wstring FontIdentity(const CFont& font) { return DefaultFontIdentity(font); }
+    static std::wstring DefaultFontIdentity(const CFont& font);
 
 private:
     CPen m_stockPen;
@@ -259,6 +265,7 @@ public:
     int GetDeviceCaps(int index) const override;
     std::unique_ptr<CDC> CreateCompatibleDC() override;
     bool UseFontBitmaps(int first, int count, unsigned listBase) override;
+    std::wstring FontIdentity(const CFont& font) override;
 
 private:
     struct Surface;

@@ -18,19 +18,46 @@ constexpr const wchar_t* kTextFace = L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30
 // The window height at which one size unit is 9 points.
 constexpr double kReferenceHeight = 640.0;
 
-// The height of the view window's outer rectangle, 0 without a window. The window class
-// belongs to the platform layer, which the window-free (sanitizer) build does not link; the
-// undefined-behaviour sanitizer's dynamic type check of this one call would need its type
-// information, so the check is left out here.
+// Largest side of a rendered picture (the device context's bitmap limit).
+constexpr int kMaxPictureSide = 16384;
+
+struct WindowSize {
+    int outerHeight = 0;  // the window's outer rectangle: the texts' size follows it
+    int clientWidth = 0;
+    int clientHeight = 0;
+};
+
+// The view window's sizes, all 0 without a window. The window class belongs to the platform
+// layer, which the window-free (sanitizer) build does not link; the undefined-behaviour
+// sanitizer's dynamic type check of these calls would need its type information, so the check
+// is left out here.
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__((no_sanitize("vptr")))
 #endif
-int WindowHeight(CWnd* wnd) {
-    RECT rect;
-    if (wnd) {
-        wnd->GetWindowRect(&rect);
+WindowSize
+MeasureWindow(CWnd* wnd) {
+    WindowSize size;
+    if (!wnd) {
+        return size;
     }
-    return rect.bottom - rect.top;
+    RECT outer;
+    wnd->GetWindowRect(&outer);
+    RECT client;
+    wnd->GetClientRect(&client);
+    size.outerHeight = outer.bottom - outer.top;
+    size.clientWidth = client.right - client.left;
+    size.clientHeight = client.bottom - client.top;
+    return size;
+}
+
+// Columns and rows of the window that a text's picture can reach: its client area.
+void VisibleSize(const WindowSize& window, int& width, int& height) {
+    width = std::clamp(window.clientWidth, 0, kMaxPictureSide);
+    height = std::clamp(window.clientHeight, 0, kMaxPictureSide);
+}
+
+void Free(std::vector<uint8_t>& pixels) {
+    std::vector<uint8_t>().swap(pixels);
 }
 
 }  // namespace
@@ -137,7 +164,7 @@ int CGLObjectGLDC::PointSizeTenths(int windowHeight, float size) {
 }
 
 void CGLObjectGLDC::DrawTextWithFont(CDC* dc, const std::wstring& text, int width, int height, int pointSize,
-                                     uint32_t color) {
+                                     uint32_t color, int textTop) {
     if (!dc) {
         return;
     }
@@ -146,6 +173,7 @@ void CGLObjectGLDC::DrawTextWithFont(CDC* dc, const std::wstring& text, int widt
     CColor font(dc);
     font.SetPointFont(kTextFace, pointSize);
     RECT rect;
+    rect.top = textTop;
     rect.right = width;
     rect.bottom = height;
     dc->DrawText(text, &rect, 0);
@@ -153,8 +181,8 @@ void CGLObjectGLDC::DrawTextWithFont(CDC* dc, const std::wstring& text, int widt
 }
 
 bool CGLObjectGLDC::RenderTextToDib(std::vector<uint8_t>& buffer, int background, const std::wstring& text,
-                                    uint32_t color, int width, int height, int pointSize) {
-    // Used through its base class (see WindowHeight).
+                                    uint32_t color, int width, int height, int pointSize, int textTop) {
+    // Used through its base class (see MeasureWindow).
     CDC* clientDC = owner ? owner->GetClientDC() : nullptr;
     std::unique_ptr<CDC> memory = CreateScreenDC();
     if (!memory && clientDC) {
@@ -175,7 +203,7 @@ bool CGLObjectGLDC::RenderTextToDib(std::vector<uint8_t>& buffer, int background
         memory->Rectangle(0, 0, width, height);
         paint.RestorePenBrush();
     }
-    DrawTextWithFont(memory.get(), text, width, height, pointSize, color);
+    DrawTextWithFont(memory.get(), text, width, height, pointSize, color, textTop);
     buffer.resize(static_cast<size_t>(width) * height * 4);
     bitmap.GetDIBits(0, height, buffer.data());
     if (oldBitmap) {
@@ -206,17 +234,37 @@ void CGLObjectGLDC::DeriveAlphaAndColour(TextItem& item) {
     }
 }
 
+int64_t CGLObjectGLDC::TextAreaAllowance() const {
+    int width = 0;
+    int height = 0;
+    VisibleSize(MeasureWindow(owner ? owner->GetWnd() : nullptr), width, height);
+    return static_cast<int64_t>(kTextAreaWindows) * width * height;
+}
+
 void CGLObjectGLDC::RenderTextBitmaps() {
+    int64_t areaLeft = TextAreaAllowance();
+    RenderTextBitmaps(areaLeft);
+}
+
+void CGLObjectGLDC::RenderTextBitmaps(int64_t& areaLeft) {
     CDC* dc = owner ? owner->GetClientDC() : nullptr;
     CWnd* wnd = owner ? owner->GetWnd() : nullptr;
-    const int windowHeight = WindowHeight(wnd);
+    const WindowSize window = MeasureWindow(wnd);
+    int visibleWidth = 0;
+    int visibleHeight = 0;
+    VisibleSize(window, visibleWidth, visibleHeight);
     for (TextItem& item : m_texts) {
         item.width = 0;
         item.height = 0;
+        item.textHeight = 0;
+        Free(item.blackPixels);
+        Free(item.whitePixels);
+        Free(item.rgbaPixels);
+        Free(item.alphaPixels);
         if (!dc || !wnd) {
             continue;
         }
-        const int pointSize = PointSizeTenths(windowHeight, item.size);
+        const int pointSize = PointSizeTenths(window.outerHeight, item.size);
         RECT rect;
         rect.right = 4000;
         rect.bottom = 1;
@@ -226,18 +274,31 @@ void CGLObjectGLDC::RenderTextBitmaps() {
             dc->DrawText(item.text, &rect, DT_CALCRECT);
             font.RestoreFont();
         }
-        const int width = std::clamp(rect.right - rect.left, 0, kMaxTextWidth);
-        const int height = std::clamp(rect.bottom - rect.top, 0, kMaxTextHeight);
-        if (width == 0 || height == 0) {
+        const int textWidth = std::max(0, rect.right - rect.left);
+        const int textHeight = std::max(0, rect.bottom - rect.top);
+        // The picture is drawn from the text's lower-left corner, inside the view, up and to
+        // the right: its leftmost columns and bottom rows are all the window can show.
+        const int width = std::min(textWidth, visibleWidth);
+        const int height = std::min(textHeight, visibleHeight);
+        const int64_t area = static_cast<int64_t>(width) * height;
+        if (area == 0 || area > areaLeft) {
             continue;
         }
-        if (!RenderTextToDib(item.blackPixels, 0, item.text, item.color, width, height, pointSize) ||
-            !RenderTextToDib(item.whitePixels, 1, item.text, item.color, width, height, pointSize)) {
+        const int textTop = height - textHeight;
+        if (!RenderTextToDib(item.blackPixels, 0, item.text, item.color, width, height, pointSize, textTop) ||
+            !RenderTextToDib(item.whitePixels, 1, item.text, item.color, width, height, pointSize, textTop)) {
+            Free(item.blackPixels);
+            Free(item.whitePixels);
             continue;
         }
         item.width = width;
         item.height = height;
+        item.textHeight = textHeight;
         DeriveAlphaAndColour(item);
+        // Only the derived pair is drawn.
+        Free(item.blackPixels);
+        Free(item.whitePixels);
+        areaLeft -= area;
     }
 }
 
@@ -256,9 +317,11 @@ void CGLObjectGLDC::Draw(POINT /*cursor*/, const ViewportRecord* /*viewport*/, i
         if (item.width <= 0 || item.height <= 0) {
             continue;
         }
-        // The text's height in projection units.
+        // The text's height in projection units: its whole cell, of which the picture may
+        // hold only the bottom rows.
+        const int textHeight = std::max(item.textHeight, item.height);
         const double e =
-            pixelRows != 0 ? static_cast<double>(item.height) / pixelRows * 2.0 * halfHeight : 0.0;
+            pixelRows != 0 ? static_cast<double>(textHeight) / pixelRows * 2.0 * halfHeight : 0.0;
         double u = item.x;
         double t = item.y;
         double z = item.z;

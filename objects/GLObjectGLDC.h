@@ -3,6 +3,12 @@
 // view window (9 points per size unit at 640 pixels), once on black and once on white; the
 // pair gives a coverage mask and a colour image, which every frame composites with two
 // pixel transfers: the mask darkens what lies below, the colour image is added.
+//
+// A text's picture holds only what the window can show. It is drawn up and to the right of
+// its lower-left corner, which lies inside the view, so of a text larger than the window only
+// its leftmost columns and its bottom rows up to the window's size can be seen; those are
+// all that is rendered. The texts of one view together keep at most a few window areas of
+// pictures (kTextAreaWindows): a small file with many giant texts must not cost gigabytes.
 #pragma once
 
 #include <cstdint>
@@ -38,20 +44,22 @@ public:
         float size = 0.0f;  // 9 points per unit at a window 640 pixels high
         int32_t flags = 0;
         uint32_t color = 0;
-        // The renders on black and on white (B, G, R, X bytes, bottom row first), the
-        // derived colour image (R, G, B, 0) and the coverage, width x height pixels each.
+        // The renders on black and on white (B, G, R, X bytes, bottom row first; freed once
+        // the other two are derived), the derived colour image (R, G, B, 0) and the coverage,
+        // width x height pixels each.
         std::vector<uint8_t> blackPixels;
         std::vector<uint8_t> whitePixels;
         std::vector<uint8_t> rgbaPixels;
         std::vector<uint8_t> alphaPixels;
+        // The rendered picture: the text's cell cut to what the window can show.
         int32_t width = 0;
         int32_t height = 0;
+        // Height of the text's whole cell, which places it; at least height.
+        int32_t textHeight = 0;
     };
 
-    // Largest rendered text in pixels. A text is cut to it: nothing wider than a window can be
-    // seen whole anyway, and a long text from a file must not ask for gigabytes of pixels.
-    static constexpr int kMaxTextWidth = 4096;
-    static constexpr int kMaxTextHeight = 1024;
+    // The pictures of all texts of a view together hold at most this many window areas.
+    static constexpr int kTextAreaWindows = 4;
 
     explicit CGLObjectGLDC(IChildView* owner);
 
@@ -68,15 +76,23 @@ public:
 
     // Measures and renders every text for the current height of the view window with the
     // view's device context. Texts keep no pixels when there is no device context or window.
+    // The pictures take at most kTextAreaWindows window areas in all.
     void RenderTextBitmaps();
+    // The same, the pictures taking at most areaLeft pixels, which is reduced by what they
+    // take: the view shares one allowance among all its screen-text objects. A text whose
+    // picture does not fit what is left keeps no pixels.
+    void RenderTextBitmaps(int64_t& areaLeft);
+    // Pixels that the pictures of one view may take in all, for its window size.
+    int64_t TextAreaAllowance() const;
     // One render of text into buffer (width x height x 4 bytes, bottom row first) on black
-    // (background 0) or white (1). Returns false when no bitmap could be made.
+    // (background 0) or white (1), the text's cell starting textTop rows above the bitmap's
+    // top (0 or less). Returns false when no bitmap could be made.
     bool RenderTextToDib(std::vector<uint8_t>& buffer, int background, const std::wstring& text,
-                         uint32_t color, int width, int height, int pointSize);
+                         uint32_t color, int width, int height, int pointSize, int textTop = 0);
     // The text in color, transparent background, the text face at pointSize tenths of a point,
-    // from the top-left corner of {0, 0, width, height}.
+    // from the top-left corner of {0, textTop, width, height}.
     static void DrawTextWithFont(CDC* dc, const std::wstring& text, int width, int height, int pointSize,
-                                 uint32_t color);
+                                 uint32_t color, int textTop = 0);
 
     // Point size in tenths for a window windowHeight pixels high: trunc(H / 640 x 90 x size),
     // 0 for a size that is not a number, limited to kMaxPointSize.

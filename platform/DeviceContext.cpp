@@ -1,6 +1,7 @@
 // The device context and window of the platform layer: QPainter on QImage, and QWidget.
 #include "DeviceContext.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -184,8 +185,13 @@ int CClientDC::DrawText(const std::wstring& text, RECT* rect, unsigned format) {
         } else if (!(format & DT_SINGLELINE)) {
             lines = static_cast<int>(qtext.count(QLatin1Char('\n'))) + 1;
         }
+        // A text from a file may hold millions of line feeds: counted in 64 bits and kept to
+        // a height that the rectangle's coordinates can hold.
+        constexpr long long kMaxExtent = 1 << 28;
+        const long long height =
+            std::min<long long>(static_cast<long long>(lines) * metrics.height(), kMaxExtent);
         rect->right = rect->left + bounds.width();
-        rect->bottom = rect->top + lines * metrics.height();
+        rect->bottom = rect->top + static_cast<int>(height);
         return rect->bottom - rect->top;
     }
     const QRect target(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
@@ -258,6 +264,20 @@ std::unique_ptr<CDC> CClientDC::CreateCompatibleDC() {
 
 bool CClientDC::UseFontBitmaps(int first, int count, unsigned listBase) {
     return platform::CompileGlyphBitmaps(platform::QFontFromGdi(CurrentFont()), first, count, listBase);
+}
+
+std::wstring CClientDC::FontIdentity(const CFont& font) {
+    // What the font system makes of the face and size: aliases of one installed family, and
+    // every size at or above the cap, have the same glyphs.
+    const QFont qfont = platform::QFontFromGdi(font);
+    const QFontInfo info(qfont);
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(info.family())
+        .arg(info.styleName())
+        .arg(info.pixelSize())
+        .arg(info.weight())
+        .arg(info.italic() ? 1 : 0)
+        .toStdWString();
 }
 
 CWnd::CWnd(QWidget* widget) : m_widget(widget) {}

@@ -125,11 +125,19 @@ bool CompileGlyphBitmaps(const QFont& font, int first, int count, unsigned listB
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    // A blank (the space) has no ink but must still move the pen. Mesa leaves a glBitmap
+    // without pixels out of a display list altogether, advance included, so a blank is one
+    // pixel with its bit clear: it draws nothing and advances like any other glyph.
+    static const GLubyte kNoInk = 0;
     for (int i = 0; i < count; ++i) {
         const Glyph& glyph = glyphs[static_cast<size_t>(i)];
         glNewList(listBase + static_cast<unsigned>(i), GL_COMPILE);
-        glBitmap(glyph.width, glyph.height, glyph.xorig, glyph.yorig, glyph.advance, 0.0f,
-                 glyph.bits.empty() ? nullptr : glyph.bits.data());
+        if (glyph.bits.empty()) {
+            glBitmap(1, 1, 0.0f, 0.0f, glyph.advance, 0.0f, &kNoInk);
+        } else {
+            glBitmap(glyph.width, glyph.height, glyph.xorig, glyph.yorig, glyph.advance, 0.0f,
+                     glyph.bits.data());
+        }
         glEndList();
     }
     glPopClientAttrib();

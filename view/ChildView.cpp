@@ -26,8 +26,8 @@
 #include "GLObject.h"
 #include "MessageBox.h"
 #include "NativePath.h"
-#include "ScreenTexts.h"
 #include "PhaseTrace.h"
+#include "ScreenTexts.h"
 #include "SurfaceFormat.h"
 #include "ViewFont.h"
 #include "VrFrameHooks.h"
@@ -161,7 +161,7 @@ void CChildView::initializeGL() {
     SetButtonLayoutMode(m_nButtonLayoutMode);
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &CChildView::ReleaseContextResources,
             Qt::DirectConnection);
-    RebuildFonts();
+    RebuildFontsAndTexts();
     // A context made again (the widget moved to another window) needs the scene's fonts again.
     CGLFontManager& fonts = *m_pFontManager;
     if (fonts.GetFontCount() > 0) {
@@ -214,10 +214,10 @@ void CChildView::resizeGL(int, int) {
     if (m_pDC) {
         m_pDC->Resize();
     }
-    RebuildFonts();
+    RebuildFontsAndTexts();
 }
 
-void CChildView::RebuildFonts() {
+void CChildView::RebuildFontsAndTexts() {
     if (!m_glReady) {
         return;
     }
@@ -226,7 +226,10 @@ void CChildView::RebuildFonts() {
     const double scale = devicePixelRatioF();
     const bool scaleChanged = scale != platform::FontScale();
     platform::SetFontScale(scale);
-    m_viewFontBuilt = viewfont::CompileViewFont() || m_viewFontBuilt;
+    // The same font at the same scale comes out the same: a resize only renders the texts.
+    if (!m_viewFontBuilt || scaleChanged) {
+        m_viewFontBuilt = viewfont::CompileViewFont() || m_viewFontBuilt;
+    }
     CGLFontManager& fonts = *m_pFontManager;
     if (scaleChanged && fonts.GetFontCount() > 0) {
         // Every font of the scene again, at the new scale.
@@ -235,10 +238,6 @@ void CChildView::RebuildFonts() {
     }
     RenderScreenTexts(SceneObjects());
     ReleaseCurrent();
-}
-
-void CChildView::RebuildFontsAndTexts() {
-    RebuildFonts();
 }
 
 void CChildView::paintGL() {

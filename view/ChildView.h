@@ -142,9 +142,9 @@ public:
     static void ResetShininessProbe();
 
     // ---- Fonts
-    // The view's own bitmap font (display lists 10 to 265) and the texts of the screen-text
-    // objects, which are rendered with the window's fonts.
-    void RebuildFonts();
+    // Compiles the view's own bitmap font (display lists 10 to 265), the scene's fonts again
+    // when the screen's scale changed, and renders the texts of the screen-text objects for
+    // the window's size. On a resize, after a load, and when the context is made.
     void RebuildFontsAndTexts();
 
     // ---- Loading

@@ -19,8 +19,8 @@
 #include "IViewFrame.h"
 #include "MessageBox.h"
 #include "MouseOperation.h"
-#include "TreePlacement.h"
 #include "PhaseTrace.h"
+#include "TreePlacement.h"
 #include "ViewSettings.h"
 #include "ViewportMath.h"
 
@@ -141,7 +141,12 @@ bool CChildView::LoadFile(const std::wstring& path, int cycle) {
     }
 
     MakeCurrent();
-    m_pFontManager->DeleteAll();
+    // A new file compiles every font again. A cycle step keeps the lists of the fonts that
+    // stay the same: the markers of the new cycle block add theirs again, which costs nothing
+    // unless their face or size changed.
+    if (firstRead) {
+        m_pFontManager->DeleteAll();
+    }
     m_pFontManager->AddFont(L"WNDOPENGL", L"Arial", 90);
     ReleaseCurrent();
 

@@ -7,5 +7,6 @@
 
 class CGLObject;
 
-// RenderTextBitmaps on every screen-text object of objects, in list order.
+// RenderTextBitmaps on every screen-text object of objects, in list order, all of them sharing
+// one allowance of picture area (a few window areas).
 void RenderScreenTexts(const std::vector<CGLObject*>& objects);

@@ -4,16 +4,20 @@
 #include <GL/gl.h>
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QWidget>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "CRandom.h"
 #include "CameraObjectsSupport.h"
+#include "Color.h"
 #include "DeviceContext.h"
+#include "FontFaces.h"
 #include "GLFixture.h"
 #include "GLFontManager.h"
 #include "GLObjectGLDC.h"
@@ -113,6 +117,10 @@ protected:
     }
     // A screen-text object as its record gives it, rendered for a window of this height.
     CGLObjectGLDC& ScreenText(const scenewriter::ScreenTextRecord::Text& text, int windowHeight) {
+        return ScreenTexts({text}, windowHeight);
+    }
+    CGLObjectGLDC& ScreenTexts(const std::vector<scenewriter::ScreenTextRecord::Text>& texts,
+                               int windowHeight) {
         if (!widget) {
             widget = std::make_unique<QWidget>();
             wnd = std::make_unique<CWnd>(widget.get());
@@ -123,7 +131,7 @@ protected:
         }
         widget->resize(kSize, windowHeight);
         scenewriter::ScreenTextRecord record;
-        record.texts.push_back(text);
+        record.texts = texts;
         scenewriter::SceneWriter writer(2);
         record.Write(writer, scenewriter::CommonFields());
         view.header.version = 2;
@@ -271,6 +279,98 @@ TEST_F(TextObjectsGL, TextHeightFollowsTheWindowHeight) {
     ASSERT_GT(lowHeight, 0);
     EXPECT_NEAR(static_cast<double>(highHeight) / lowHeight, 2.0, 0.15);
     EXPECT_NEAR(static_cast<double>(high.m_texts[0].width) / low.m_texts[0].width, 2.0, 0.2);
+}
+
+// A text larger than the window: only its leftmost columns and bottom rows can show, and only
+// those are kept, pixel for pixel as the whole text would draw them.
+TEST_F(TextObjectsGL, TextLargerThanTheWindowKeepsWhatTheWindowShows) {
+    std::u16string tall;
+    for (int i = 0; i < 10; ++i) {
+        tall += u"Wg WWWWWWWWWWWW " + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u"\n";
+    }
+    struct Case {
+        const char* name;
+        scenewriter::ScreenTextRecord::Text text;
+        bool cutRows;
+    } cases[] = {
+        {"at the lower-left corner, wider and taller than the window",
+         TextAt(tall, -1, -1, 0x20, 0x40C0FF, 8.0f), true},
+        {"placed by the camera, wider than the window",
+         TextAt(u"WWWWWWWWWWWWWW", -0.5f, 0.9f, 0, 0xFFFFFF, 8.0f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A window of 200 x 200 pixels.
+        CGLObjectGLDC& kept = ScreenText(c.text, kSize);
+        const CGLObjectGLDC::TextItem& item = kept.m_texts[0];
+        EXPECT_EQ(item.width, kSize);
+        EXPECT_EQ(item.height, c.cutRows ? kSize : item.textHeight);
+        EXPECT_GT(item.textHeight, c.cutRows ? kSize : 0);
+        EXPECT_TRUE(item.blackPixels.empty());  // only the derived pair stays
+        EXPECT_TRUE(item.whitePixels.empty());
+        Clear(30, 30, 30);
+        Draw(kept, 1);
+        const QImage shown = Grab();
+
+        // The whole text, rendered and derived as the object does, drawn in its place.
+        CGLObjectGLDC whole(&view);
+        whole.m_texts.push_back(item);
+        CGLObjectGLDC::TextItem& full = whole.m_texts[0];
+        RECT rect;
+        rect.right = 4000;
+        rect.bottom = 1;
+        {
+            CColor font(dc.get());
+            font.SetPointFont(L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF",
+                              CGLObjectGLDC::PointSizeTenths(kSize, c.text.size));
+            dc->DrawText(full.text, &rect, DT_CALCRECT);
+            font.RestoreFont();
+        }
+        full.width = rect.right;
+        full.height = rect.bottom;
+        ASSERT_GT(full.width, kSize);
+        const int pointSize = CGLObjectGLDC::PointSizeTenths(kSize, c.text.size);
+        ASSERT_TRUE(whole.RenderTextToDib(full.blackPixels, 0, full.text, full.color, full.width, full.height,
+                                          pointSize));
+        ASSERT_TRUE(whole.RenderTextToDib(full.whitePixels, 1, full.text, full.color, full.width, full.height,
+                                          pointSize));
+        CGLObjectGLDC::DeriveAlphaAndColour(full);
+        whole.SetLayer(kLayerForeground);
+        Clear(30, 30, 30);
+        Draw(whole, 1);
+        const QImage reference = Grab();
+        EXPECT_GT(Changed(reference).count, 500);
+        EXPECT_TRUE(shown == reference);
+    }
+}
+
+// A small file with forty giant texts: together their pictures take a few window areas, the
+// first ones are drawn, and none keeps its renders on black and white.
+TEST_F(TextObjectsGL, ManyGiantTextsShareAFewWindowAreas) {
+    std::u16string giant(30, u'W');
+    giant += u"\n\n\n\n\n";
+    const std::vector<scenewriter::ScreenTextRecord::Text> texts(40,
+                                                                 TextAt(giant, -1, -1, 0x20, 0xFFFFFF, 1000));
+    CGLObjectGLDC& gldc = ScreenTexts(texts, kSize);
+    ASSERT_EQ(gldc.m_texts.size(), 40u);
+    const int64_t windowArea = static_cast<int64_t>(kSize) * kSize;
+    EXPECT_EQ(gldc.TextAreaAllowance(), CGLObjectGLDC::kTextAreaWindows * windowArea);
+    int64_t area = 0;
+    for (const CGLObjectGLDC::TextItem& item : gldc.m_texts) {
+        EXPECT_LE(item.width, kSize);
+        EXPECT_LE(item.height, kSize);
+        EXPECT_TRUE(item.blackPixels.empty());
+        EXPECT_TRUE(item.whitePixels.empty());
+        EXPECT_EQ(item.alphaPixels.size(), static_cast<size_t>(item.width) * item.height);
+        area += static_cast<int64_t>(item.width) * item.height;
+    }
+    EXPECT_LE(area, CGLObjectGLDC::kTextAreaWindows * windowArea);
+    EXPECT_EQ(gldc.m_texts[0].width, kSize);
+    EXPECT_EQ(gldc.m_texts[0].height, kSize);
+    // Its bottom rows are the blank lines of the line feeds: what shows of it is empty.
+    Clear(0, 0, 0);
+    Draw(gldc, 1);
+    EXPECT_EQ(Changed(Grab()).count, 0);
 }
 
 // ---- Text labels
@@ -586,4 +686,72 @@ TEST_F(TextObjectsGL, ReleasedPointListIsMadeAgainOnTheNextDraw) {
     Draw(pnt, 0);
     EXPECT_GT(pnt.pointList, 0);
     EXPECT_EQ(qGreen(At(Grab(), 100, 100)), 255);
+}
+
+// ---- Blanks in every bitmap and screen text
+
+TEST_F(TextObjectsGL, BlanksMoveTheRestOfTheTextOnByTheirAdvance) {
+    Fonts();
+    ViewFontLists();
+    view.labelDeclutter = 0;
+    // Bitmap glyphs advance by whole pixels, laid-out text by fractions of one.
+    auto spaceOf = [](const std::wstring& face, int tenths, bool bitmap) -> double {
+        CFont font;
+        font.CreatePointFont(tenths, face.c_str());
+        QFont qfont = platform::QFontFromGdi(font);
+        if (bitmap) {
+            qfont.setStyleStrategy(QFont::NoAntialias);
+            return QFontMetrics(qfont).horizontalAdvance(QLatin1Char(' '));
+        }
+        return QFontMetricsF(qfont).horizontalAdvance(QLatin1Char(' '));
+    };
+    // The right edge of what text draws, in window pixels.
+    auto labelRight = [this](const char* text) {
+        Clear(0, 0, 0);
+        CGLObjectSTR str(&view);
+        str.color[0] = 255;
+        str.labels.SetSize(1);
+        std::memset(&str.labels[0], 0, sizeof(_CASHLINESTRING));
+        CGLObjectSTR::SetText(str.labels[0], text, std::strlen(text));
+        str.labels[0].pos[0] = -0.15f;
+        Draw(str, 0);
+        return Changed(Grab()).right;
+    };
+    auto markerRight = [this](const wchar_t* text) {
+        Clear(0, 0, 0);
+        CGLObjectPNT pnt(&view);
+        pnt.id = 3;
+        pnt.textColor[0] = 255;
+        pnt.fontFace = L"Arial";
+        pnt.fontSize = 120;
+        pnt.pointLabels = {{text, -0.15f, 0.0f, 0.0f}};
+        pnt.PrepareTexts();
+        Draw(pnt, 0);
+        return Changed(Grab()).right;
+    };
+    auto screenRight = [this](const char16_t* text) {
+        Clear(0, 0, 0);
+        CGLObjectGLDC& gldc = ScreenText(TextAt(text, -1, -1, 0x20, 0xFFFFFF, 1.0f), 640);
+        Draw(gldc, 1);
+        return Changed(Grab()).right;
+    };
+    struct Case {
+        const char* name;
+        int together, apart;  // right edges of "II" and of "I", 8 blanks, "I"
+        double space;         // the font's advance of a blank
+        double slack;
+    } cases[] = {
+        {"label in the view font", labelRight("II"), labelRight("I        I"), spaceOf(L"Arial", 90, true),
+         0},
+        {"marker label in its own font", markerRight(L"II"), markerRight(L"I        I"),
+         spaceOf(L"Arial", 120, true), 0},
+        {"screen text", screenRight(u"II"), screenRight(u"I        I"),
+         spaceOf(L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", 90, false), 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.together, 0);
+        ASSERT_GT(c.space, 0);
+        EXPECT_NEAR(c.apart - c.together, 8 * c.space, c.slack);
+    }
 }

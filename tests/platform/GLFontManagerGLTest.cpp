@@ -135,6 +135,33 @@ TEST_F(GLFontManagerTest, TextCallsOneListPerByteAndAdvances) {
     EXPECT_EQ(shifted.left - one.left, advance);
 }
 
+// A blank has no ink, but it still moves the pen on by its advance.
+TEST_F(GLFontManagerTest, BlanksAdvanceThePen) {
+    Fonts().AddFont(L"F", L"Arial", 90);
+    Fonts().SelectFont(L"F");
+    CFont font;
+    font.CreatePointFont(90, L"Arial");
+    const QFontMetrics metrics(platform::QFontFromGdi(font));
+    const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+    ASSERT_GT(space, 0);
+    Fonts().DrawString("I", 10, 20, 0);
+    const Lit one = Frame();
+    ASSERT_GT(one.count, 0);
+    struct Case {
+        const char* text;
+        int blanks;
+    };
+    for (const Case& c : {Case{"I I", 1}, Case{"I        I", 8}}) {
+        Clear();
+        Fonts().DrawString(c.text, 10, 20, 0);
+        const Lit lit = Frame();
+        EXPECT_EQ(lit.count, 2 * one.count) << c.text;
+        // The second I starts one I and the blanks to the right of the first.
+        const int gap = lit.right - one.right;
+        EXPECT_EQ(gap, metrics.horizontalAdvance(QLatin1Char('I')) + c.blanks * space) << c.text;
+    }
+}
+
 TEST_F(GLFontManagerTest, UnknownNameSelectsNothingAndDrawsNothing) {
     Fonts().AddFont(L"F", L"Arial", 90);
     EXPECT_EQ(Fonts().SelectFont(L"f"), -1);  // names are case-sensitive
@@ -220,6 +247,69 @@ TEST_F(GLFontManagerTest, AnAddedFontLeavesTheListsOfTheOthersInPlace) {
     Fonts().SelectFont(L"F");
     Fonts().DrawString("A", 20, 10, 0);
     EXPECT_GT(Frame().count, 0);
+}
+
+TEST_F(GLFontManagerTest, FontsOfOneFaceAndSizeShareOneSetOfLists) {
+    Fonts().AddFont(L"A", L"Arial", 90);
+    Fonts().AddFont(L"B", L"Arial", 90);
+    Fonts().AddFont(L"C", L"Helvetica", 90);  // another name of the face installed for Arial
+    Fonts().AddFont(L"D", L"Arial", 120);
+    Fonts().AddFont(L"E", L"Arial", 100000);  // sizes above the glyph cap come out the same
+    Fonts().AddFont(L"F", L"Arial", 50000);
+    const unsigned arial = Fonts().GetListBase(0);
+    EXPECT_EQ(Fonts().GetListBase(1), arial);
+    EXPECT_EQ(Fonts().GetListBase(2), arial);
+    EXPECT_NE(Fonts().GetListBase(3), arial);
+    EXPECT_EQ(Fonts().GetListBase(4), Fonts().GetListBase(5));
+    EXPECT_EQ(Fonts().GetGlyphSetCount(), 3);
+
+    // A font that changes leaves the shared lists to the others.
+    Fonts().AddFont(L"B", L"Courier New", 90);
+    EXPECT_NE(Fonts().GetListBase(1), arial);
+    Fonts().SelectFont(L"A");
+    Fonts().DrawString("A", 20, 20, 0);
+    EXPECT_GT(Frame().count, 0);
+    // Lists made now must survive every later deletion of the fonts' lists.
+    const GLuint other = glGenLists(256);
+    glNewList(other, GL_COMPILE);
+    glRectf(0, 0, 128, 64);
+    glEndList();
+    // The last user of the Arial lists moves on: they go, once.
+    Fonts().AddFont(L"A", L"Courier New", 90);
+    Fonts().AddFont(L"C", L"Courier New", 90);
+    EXPECT_FALSE(glIsList(arial + 'A'));
+    EXPECT_EQ(Fonts().GetListBase(0), Fonts().GetListBase(1));
+    EXPECT_EQ(Fonts().GetGlyphSetCount(), 3);
+    Fonts().DeleteAll();
+    EXPECT_EQ(Fonts().GetGlyphSetCount(), 0);
+    EXPECT_TRUE(glIsList(other));
+    Clear();
+    glCallList(other);
+    EXPECT_EQ(Frame().count, Width() * Height());
+    glDeleteLists(other, 256);
+
+    // Compiled again, the fonts share as before.
+    Fonts().AddFont(L"W", L"Arial", 90);
+    EXPECT_EQ(Fonts().GetGlyphSetCount(), 4);  // Courier 90, Arial 120, the capped size, Arial 90
+    EXPECT_EQ(Fonts().GetListBase(0), Fonts().GetListBase(2));
+}
+
+TEST_F(GLFontManagerTest, AddingAnUnchangedFontAgainKeepsItsLists) {
+    Fonts().AddFont(L"F", L"Arial", 90);
+    Fonts().AddFont(L"G", L"Arial", 120);
+    const unsigned base = Fonts().GetListBase(0);
+    // Marks a glyph list: compiling the font again would replace it.
+    glNewList(base + 'Z', GL_COMPILE);
+    glRectf(0, 0, 128, 64);
+    glEndList();
+    Fonts().AddFont(L"F", L"Arial", 90);
+    Fonts().AddFont(L"G", L"Arial", 120);
+    Fonts().AddFont(L"H", L"Arial", 90);
+    EXPECT_EQ(Fonts().GetListBase(0), base);
+    EXPECT_EQ(Fonts().GetListBase(2), base);
+    Fonts().SelectFont(L"F");
+    Fonts().DrawString("Z", 0, 0, 0);
+    EXPECT_EQ(Frame().count, Width() * Height());
 }
 
 }  // namespace

@@ -55,3 +55,45 @@ TEST(ViewScreenText, AResizeRendersTheTextsForTheNewHeight) {
     EXPECT_NEAR(static_cast<double>(large.height) / small.height, 2.0, 0.3);
     EXPECT_NEAR(static_cast<double>(large.width) / small.width, 2.0, 0.3);
 }
+
+// The screen-text objects of a view share one allowance of a few window areas; a resize
+// renders them again within the allowance for the new size.
+TEST(ViewScreenText, AllTextsOfTheViewShareAFewWindowAreas) {
+    CChildView::SetSampleTried(true);
+    ProbeView view;
+    std::vector<CGLObjectGLDC*> objects;
+    for (int i = 0; i < 2; ++i) {
+        CGLObjectGLDC* gldc = view.Add<CGLObjectGLDC>();
+        gldc->SetLayer(kLayerForeground);
+        gldc->m_texts.resize(3);
+        for (CGLObjectGLDC::TextItem& text : gldc->m_texts) {
+            text.text = L"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\n\n\n\n\n";
+            text.x = -1.0f;
+            text.y = -1.0f;
+            text.flags = CGLObjectGLDC::kFlagDeviceCoordinates;
+            text.color = 0xFFFFFF;
+            text.size = 1000.0f;
+        }
+        objects.push_back(gldc);
+    }
+    for (const QSize client : {QSize(300, 160), QSize(120, 90)}) {
+        SCOPED_TRACE(client.width());
+        view.ResizeClient(client.width(), client.height());
+        view.Frame();
+        const int width = view.ClientWidth();
+        const int height = view.ClientHeight();
+        int64_t area = 0;
+        int rendered = 0;
+        for (const CGLObjectGLDC* gldc : objects) {
+            for (const CGLObjectGLDC::TextItem& text : gldc->m_texts) {
+                EXPECT_LE(text.width, width);
+                EXPECT_LE(text.height, height);
+                area += static_cast<int64_t>(text.width) * text.height;
+                rendered += text.width > 0;
+            }
+        }
+        EXPECT_EQ(rendered, CGLObjectGLDC::kTextAreaWindows);  // each text fills the window
+        EXPECT_LE(area, CGLObjectGLDC::kTextAreaWindows * static_cast<int64_t>(width) * height);
+        EXPECT_GT(objects[0]->m_texts[0].width, 0);  // the first in list order come first
+    }
+}
