@@ -35,14 +35,10 @@ void CGLObjectFAN::ReadData(int64& offset, const FileImage& image, int /*length*
             }
             m_aPolygonSizes[j] = n;
             m_aPolygonColors[j] = ReadValue<uint32_t>(offset, image);
-            const int64 bytes = static_cast<int64>(n) * 12;
-            RequireBytes(image, offset, bytes, "fan vertices");
+            RequireBytes(image, offset, static_cast<int64>(n) * 12, "fan vertices");
             const int64 start = m_aVertices.GetSize();
             m_aVertices.SetSize(start + n);
-            if (n > 0) {
-                std::memcpy(&m_aVertices[start], image.data + offset, static_cast<size_t>(bytes));
-            }
-            offset += bytes;
+            ReadArray(m_aVertices.GetData() + start, n, offset, image, "fan vertices");
         }
     } else {
         offset -= 4;
