@@ -9,9 +9,7 @@
 
 CGLObjectFAN::CGLObjectFAN(IChildView* ownerView) : CGLObject(L"FAN ", ownerView) {}
 
-CGLObjectFAN::~CGLObjectFAN() {
-    CGLObjectFAN::ReleaseGL();
-}
+CGLObjectFAN::~CGLObjectFAN() = default;
 
 void CGLObjectFAN::ReadData(int64& offset, const FileImage& image, int /*length*/) {
     if (!IsTaggedLayout()) {
@@ -85,14 +83,6 @@ void CGLObjectFAN::AdvanceFrame() {
     }
     std::copy(next, next + 9, m_rotation);
     StepAnimation();
-}
-
-void CGLObjectFAN::ReleaseGL() {
-    m_aVertices.RemoveAll();
-    m_aPolygonSizes.RemoveAll();
-    m_aPolygonColors.RemoveAll();
-    std::vector<Vec3>().swap(m_transformed);
-    m_nDrawable = 0;
 }
 
 CGLObjectFAN::Vec3 CGLObjectFAN::Transform(const Vec3& v) const {

@@ -57,10 +57,6 @@ void CGLObjectLINE::ReleaseGL() {
         glDeleteLists(static_cast<GLuint>(m_nList), 1);
         m_nList = -1;
     }
-    m_aPoints.RemoveAll();
-    m_aDirections.RemoveAll();
-    m_aCounts.RemoveAll();
-    m_aIndices.RemoveAll();
 }
 
 void CGLObjectLINE::MakeArrowList() {
