@@ -95,6 +95,10 @@ CGLObjectFAN::Vec3 CGLObjectFAN::Transform(const Vec3& v) const {
 }
 
 void CGLObjectFAN::Draw(POINT, const ViewportRecord*, int) {
+    // Opaque filled polygons whatever an earlier object left on: a translucent glyph
+    // particle or an additive line leaves blending on, a wire mesh leaves line mode.
+    glDisable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
     const float specular[4] = {1.0f, 1.0f, 1.0f, 0.5f};
