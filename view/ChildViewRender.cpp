@@ -8,6 +8,7 @@
 
 #include "AppState.h"
 #include "ChildView.h"
+#include "GLErrors.h"
 #include "GLObjectFLD.h"
 #include "GLObjectLIGH.h"
 #include "Matrix4.h"
@@ -32,12 +33,6 @@ void ColorBytes(uint32_t color, GLubyte rgb[3]) {
     rgb[0] = static_cast<GLubyte>(color & 0xFF);
     rgb[1] = static_cast<GLubyte>((color >> 8) & 0xFF);
     rgb[2] = static_cast<GLubyte>((color >> 16) & 0xFF);
-}
-
-// Clears the error flags that earlier calls left; a context reports at most a handful.
-void DrainGLErrors() {
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
 }
 
 // The largest value glMateriali(GL_SHININESS) accepts, by bisection between 0 and 100000.
