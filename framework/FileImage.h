@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "SceneTypes.h"
 
@@ -29,8 +31,7 @@ struct FileImage {
 inline void RequireBytes(const FileImage& image, int64 offset, int64 n, const char* what) {
     if (n < 0 || offset < 0 || offset > image.size || n > image.size - offset) {
         throw SceneFormatError(std::string(what) + ": " + std::to_string(n) + " bytes at " +
-                               std::to_string(offset) + " run past the end at " +
-                               std::to_string(image.size));
+                               std::to_string(offset) + " run past the end at " + std::to_string(image.size));
     }
 }
 
@@ -50,6 +51,38 @@ T ReadValue(int64& offset, const FileImage& image) {
     T value{};
     ReadBytes(&value, static_cast<int>(sizeof(T)), offset, image);
     return value;
+}
+
+// The bytes of count values of valueBytes each. The count usually comes from the file: a
+// negative one, or one too large to count in bytes, throws SceneFormatError.
+inline int64 ArrayBytes(int64 count, int64 valueBytes, const char* what) {
+    if (count < 0 || count > std::numeric_limits<int64>::max() / valueBytes) {
+        throw SceneFormatError(std::string(what) + ": count " + std::to_string(count));
+    }
+    return count * valueBytes;
+}
+
+// Copies count values of T, packed one after the other at image + offset, into out and
+// advances offset past them. A refused count, or values that run past the image, throw
+// SceneFormatError before anything is written.
+template <class T>
+void ReadArray(T* out, int64 count, int64& offset, const FileImage& image, const char* what) {
+    static_assert(std::is_trivially_copyable_v<T>, "file values are plain bytes");
+    const int64 bytes = ArrayBytes(count, static_cast<int64>(sizeof(T)), what);
+    RequireBytes(image, offset, bytes, what);
+    if (bytes > 0) {
+        std::memcpy(out, image.data + offset, static_cast<size_t>(bytes));
+    }
+    offset += bytes;
+}
+
+// The same into out, which then holds exactly the count values read; it is left as it was
+// when the values are refused.
+template <class T>
+void ReadArray(std::vector<T>& out, int64 count, int64& offset, const FileImage& image, const char* what) {
+    RequireBytes(image, offset, ArrayBytes(count, static_cast<int64>(sizeof(T)), what), what);
+    out.resize(static_cast<size_t>(count));
+    ReadArray(out.data(), count, offset, image, what);
 }
 
 // A position inside an image with an end of its own (a tagged block or an item); the

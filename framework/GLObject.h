@@ -55,7 +55,11 @@ public:
     virtual int OnLButtonUp(POINT point) = 0;
     virtual void AdvanceFrame() {}
     virtual bool Query() { return false; }
-    // Frees the object's OpenGL resources; needs the view's context current.
+    // Frees the object's OpenGL names (display lists, textures, buffers, programs) and
+    // nothing else: the view calls it when its context goes away, and the widget may go on
+    // with a new context (moved into another window), in which the next Draw builds the
+    // names again from what the object read. Needs the view's context current; the
+    // destructor of every kind with names calls it. A kind without names keeps this default.
     virtual void ReleaseGL() {}
     // Builds ahead of the next draw the OpenGL resources that draw would build (display
     // lists), without drawing; needs the view's context current.

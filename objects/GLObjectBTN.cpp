@@ -6,26 +6,13 @@
 #include <cmath>
 
 #include "Bitmap24.h"
-
-namespace {
-
-// Clears error flags that earlier drawing left, so that only the upload's own error counts.
-void DrainGLErrors() {
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-}
-
-}  // namespace
+#include "GLErrors.h"
 
 CGLObjectBTN::CGLObjectBTN(IChildView* ownerView) : CGLObject(L"BTN ", ownerView) {}
 
 CGLObjectBTN::~CGLObjectBTN() {
     window.reset();
     DeleteTexture();
-}
-
-int64 CGLObjectBTN::RowLength(int w) {
-    return w <= 0 ? 0 : 3 * static_cast<int64>(w) + (w % 4);
 }
 
 int CGLObjectBTN::NextPowerOfTwo(int n) {
@@ -66,7 +53,8 @@ void CGLObjectBTN::ReadData(int64& offset, const FileImage& file, int /*length*/
 }
 
 void CGLObjectBTN::ConvertPicture(const unsigned char* rows, int64 rowBytes) {
-    const int64 rowLength = RowLength(width);
+    // File rows have the row length of a 24-bit DIB.
+    const int64 rowLength = Bitmap24::Stride(width);
     // Division instead of a product: width and height come from the file and their product
     // may not fit in 64 bits.
     if (width <= 0 || height <= 0 || !rows || rowLength > rowBytes / height) {

@@ -42,8 +42,6 @@ public:
     std::vector<unsigned char> MakeTextureImage(int& W2, int& H2) const;
     // Smallest power of two not below n (1 for n of 1 or less).
     static int NextPowerOfTwo(int n);
-    // Byte count of one picture row in the file: 3 w + (w mod 4).
-    static int64 RowLength(int w);
     bool HasPicture() const { return !image.empty(); }
     IButtonWindow* Window() const { return window.get(); }
 

@@ -9,9 +9,7 @@
 
 CGLObjectFAN::CGLObjectFAN(IChildView* ownerView) : CGLObject(L"FAN ", ownerView) {}
 
-CGLObjectFAN::~CGLObjectFAN() {
-    CGLObjectFAN::ReleaseGL();
-}
+CGLObjectFAN::~CGLObjectFAN() = default;
 
 void CGLObjectFAN::ReadData(int64& offset, const FileImage& image, int /*length*/) {
     if (!IsTaggedLayout()) {
@@ -35,14 +33,10 @@ void CGLObjectFAN::ReadData(int64& offset, const FileImage& image, int /*length*
             }
             m_aPolygonSizes[j] = n;
             m_aPolygonColors[j] = ReadValue<uint32_t>(offset, image);
-            const int64 bytes = static_cast<int64>(n) * 12;
-            RequireBytes(image, offset, bytes, "fan vertices");
+            RequireBytes(image, offset, static_cast<int64>(n) * 12, "fan vertices");
             const int64 start = m_aVertices.GetSize();
             m_aVertices.SetSize(start + n);
-            if (n > 0) {
-                std::memcpy(&m_aVertices[start], image.data + offset, static_cast<size_t>(bytes));
-            }
-            offset += bytes;
+            ReadArray(m_aVertices.GetData() + start, n, offset, image, "fan vertices");
         }
     } else {
         offset -= 4;
@@ -91,14 +85,6 @@ void CGLObjectFAN::AdvanceFrame() {
     StepAnimation();
 }
 
-void CGLObjectFAN::ReleaseGL() {
-    m_aVertices.RemoveAll();
-    m_aPolygonSizes.RemoveAll();
-    m_aPolygonColors.RemoveAll();
-    std::vector<Vec3>().swap(m_transformed);
-    m_nDrawable = 0;
-}
-
 CGLObjectFAN::Vec3 CGLObjectFAN::Transform(const Vec3& v) const {
     const float* r = m_rotation;
     const float* m = m_offsetSum;
@@ -109,6 +95,10 @@ CGLObjectFAN::Vec3 CGLObjectFAN::Transform(const Vec3& v) const {
 }
 
 void CGLObjectFAN::Draw(POINT, const ViewportRecord*, int) {
+    // Opaque filled polygons whatever an earlier object left on: a translucent glyph
+    // particle or an additive line leaves blending on, a wire mesh leaves line mode.
+    glDisable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
     const float specular[4] = {1.0f, 1.0f, 1.0f, 0.5f};

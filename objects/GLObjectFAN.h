@@ -1,7 +1,7 @@
 // The rotating fan object ("FAN "): lit, coloured polygons that move by one rigid step
 // (rotation S, translation p) at every animation tick, without wrapping. After n ticks a vertex
 // v stands at R v + M p, with R = S^n and M = I + S + ... + S^(n-1). The motion continues while
-// the animation is paused.
+// the animation is paused. Drawn immediately: the object holds no OpenGL names.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,6 @@ public:
     int OnLButtonUp(POINT) override { return 0; }
     // One rigid step (paused or not), then the frame unless paused.
     void AdvanceFrame() override;
-    void ReleaseGL() override;
     // Draws in whatever pass it is called for.
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
 

@@ -10,9 +10,7 @@
 
 CGLObjectLIN2::CGLObjectLIN2(IChildView* ownerView) : CGLObject(L"LIN2", ownerView) {}
 
-CGLObjectLIN2::~CGLObjectLIN2() {
-    CGLObjectLIN2::ReleaseGL();
-}
+CGLObjectLIN2::~CGLObjectLIN2() = default;
 
 void CGLObjectLIN2::ReadData(int64& offset, const FileImage& image, int /*length*/) {
     std::vector<linecoordinates> coords;
@@ -59,15 +57,6 @@ void CGLObjectLIN2::AdvanceFrame() {
     StepAnimation();
     // The tick only grows; past INT_MAX it starts over rather than overflow.
     m_nTick = m_nTick == INT_MAX ? 0 : m_nTick + 1;
-}
-
-void CGLObjectLIN2::ReleaseGL() {
-    m_aPoints.RemoveAll();
-    m_aDirections.RemoveAll();
-    m_aDisplacements.RemoveAll();
-    m_aCounts.RemoveAll();
-    m_aIndices.RemoveAll();
-    std::vector<VGTL::Math::Vector3_T<float>>().swap(m_displaced);
 }
 
 double CGLObjectLIN2::ComputeLin2Phase() const {

@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-constexpr int kPointBytes = 10;
-}  // namespace
-
 CGLObjectLINE::CGLObjectLINE(IChildView* ownerView) : CGLObject(L"LINE", ownerView) {}
 
 CGLObjectLINE::~CGLObjectLINE() {
@@ -26,16 +22,7 @@ void CGLObjectLINE::ReadData(int64& offset, const FileImage& image, int /*length
         const int pointCount = ReadValue<int>(offset, image);
         ReadBytes(min, 12, offset, image);
         ReadBytes(range, 12, offset, image);
-        if (pointCount < 0) {
-            throw SceneFormatError("negative point count " + std::to_string(pointCount));
-        }
-        const int64 bytes = static_cast<int64>(pointCount) * kPointBytes;
-        RequireBytes(image, offset, bytes, "line points");
-        coords.resize(static_cast<size_t>(pointCount));
-        if (pointCount > 0) {
-            std::memcpy(coords.data(), image.data + offset, static_cast<size_t>(bytes));
-        }
-        offset += bytes;
+        ReadArray(coords, pointCount, offset, image, "line points");
         lines::ReadLegacySegments(offset, image, pointCount, m_aCounts, m_aIndices);
     } else {
         offset -= 4;
@@ -70,10 +57,6 @@ void CGLObjectLINE::ReleaseGL() {
         glDeleteLists(static_cast<GLuint>(m_nList), 1);
         m_nList = -1;
     }
-    m_aPoints.RemoveAll();
-    m_aDirections.RemoveAll();
-    m_aCounts.RemoveAll();
-    m_aIndices.RemoveAll();
 }
 
 void CGLObjectLINE::MakeArrowList() {

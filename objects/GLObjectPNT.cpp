@@ -28,18 +28,6 @@ void Vertex(const CGLObjectPNT::Point& p, double a, const double d[3]) {
     glVertex3d(p.x + a * d[0], p.y + a * d[1], p.z + a * d[2]);
 }
 
-// count elements of T at offset into out; the count was checked against the record.
-template <class T>
-void ReadArray(std::vector<T>& out, int count, int64& offset, const FileImage& image, const char* what) {
-    const int64 bytes = static_cast<int64>(count) * static_cast<int64>(sizeof(T));
-    RequireBytes(image, offset, bytes, what);
-    out.resize(static_cast<size_t>(count));
-    if (bytes > 0) {
-        std::memcpy(out.data(), image.data + offset, static_cast<size_t>(bytes));
-    }
-    offset += bytes;
-}
-
 }  // namespace
 
 CGLObjectPNT::CGLObjectPNT(IChildView* ownerView) : CGLObject(L"PNT", ownerView) {}

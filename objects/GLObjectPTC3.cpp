@@ -13,18 +13,6 @@ namespace {
 
 using Vec3 = CGLObjectPTC3::Vec3;
 
-// Copies n values of T from the record at offset into out (already sized).
-template <class T>
-void ReadRun(T* out, int64 n, int64& offset, const FileImage& image) {
-    static_assert(std::is_trivially_copyable_v<T>, "file values are plain bytes");
-    const int64 bytes = n * static_cast<int64>(sizeof(T));
-    RequireBytes(image, offset, bytes, "particle list");
-    if (bytes > 0) {
-        std::memcpy(out, image.data + offset, static_cast<size_t>(bytes));
-    }
-    offset += bytes;
-}
-
 }  // namespace
 
 CGLObjectPTC3::CGLObjectPTC3(IChildView* ownerView) : CGLObject(L"PTC3", ownerView) {}
@@ -79,11 +67,11 @@ void CGLObjectPTC3::ReadLegacy(int64& offset, const FileImage& image) {
     // Without steps there is nothing per particle, however many particles the record names.
     for (int64 i = 0; steps > 0 && i < m_nParticles; ++i) {
         const int64 first = i * steps;
-        ReadRun(m_colors.data() + first, steps, offset, image);
-        ReadRun(m_states.data() + first, steps, offset, image);
-        ReadRun(m_positions.data() + first, steps, offset, image);
+        ReadArray(m_colors.data() + first, steps, offset, image, "particle list");
+        ReadArray(m_states.data() + first, steps, offset, image, "particle list");
+        ReadArray(m_positions.data() + first, steps, offset, image, "particle list");
         if (oriented) {
-            ReadRun(m_directions.data() + first, steps, offset, image);
+            ReadArray(m_directions.data() + first, steps, offset, image, "particle list");
         }
     }
     if (m_nGlyphType != kMesh || ReadValue<int32_t>(offset, image) == 0) {
@@ -96,11 +84,9 @@ void CGLObjectPTC3::ReadLegacy(int64& offset, const FileImage& image) {
     }
     const int64 vertices = static_cast<int64>(triangles) * 3;
     RequireBytes(image, offset, vertices * 12 * (hasNormals ? 2 : 1), "mesh glyph");
-    m_meshVertices.resize(static_cast<size_t>(vertices));
-    ReadRun(m_meshVertices.data(), vertices, offset, image);
+    ReadArray(m_meshVertices, vertices, offset, image, "mesh glyph");
     if (hasNormals) {
-        m_meshNormals.resize(static_cast<size_t>(vertices));
-        ReadRun(m_meshNormals.data(), vertices, offset, image);
+        ReadArray(m_meshNormals, vertices, offset, image, "mesh glyph");
     }
 }
 

@@ -1,12 +1,19 @@
 #include "KeyTracker.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <cstdlib>
 
 #include "HostServices.h"
 #include "VirtualKeys.h"
+
+#if defined(ORBISCOPE_HAVE_XCB) && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#define ORBISCOPE_ASK_X_SERVER 1
+#endif
 
 namespace platform {
 namespace {
@@ -20,9 +27,38 @@ QPointer<KeyTracker>& Installed() {
 constexpr quint32 kXkShiftR = 0xffe2;
 constexpr quint32 kXkControlR = 0xffe4;
 
+// Whether the X server holds the key of an X key code (the native scan code) down now. A
+// repeat's release and press are made together, so while the key is held its bit is set
+// whenever the server answers; after the real release it is clear. One round trip.
+bool XServerHoldsKey(quint32 keyCode) {
+#ifdef ORBISCOPE_ASK_X_SERVER
+    if (keyCode == 0 || keyCode > 255) {
+        return false;
+    }
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) {
+        return false;
+    }
+    xcb_query_keymap_reply_t* reply =
+        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+    const bool held = reply && (reply->keys[keyCode / 8] & (1u << (keyCode % 8))) != 0;
+    std::free(reply);
+    return held;
+#else
+    (void)keyCode;
+    return false;
+#endif
+}
+
 }  // namespace
 
-KeyTracker::KeyTracker(QObject* parent) : QObject(parent) {}
+KeyTracker::KeyTracker(QObject* parent) : QObject(parent), m_heldQuery(XServerHoldsKey) {
+    m_deliverTimer.setSingleShot(true);
+    m_deliverTimer.setInterval(0);
+    connect(&m_deliverTimer, &QTimer::timeout, this, &KeyTracker::DeliverHeldReleases);
+}
 
 KeyTracker::~KeyTracker() {
     if (Installed() == this || Installed().isNull()) {
@@ -64,7 +100,55 @@ bool KeyTracker::IsKeyDown(int virtualKey) const {
 }
 
 void KeyTracker::ReleaseAll() {
+    DeliverHeldReleases();
     m_down.reset();
+}
+
+void KeyTracker::SetHeldQuery(HeldQuery query) {
+    m_heldQuery = std::move(query);
+}
+
+bool KeyTracker::TakeKeyboardRelease(QObject* receiver, QKeyEvent* release, int virtualKey) {
+    const quint32 scanCode = release->nativeScanCode();
+    if (scanCode == 0) {
+        return false;  // made by the application, not by a keyboard
+    }
+    if (m_heldQuery && m_heldQuery(scanCode)) {
+        return true;  // the key is still down: a repeat whose press is on its way
+    }
+    HeldRelease held;
+    held.receiver = receiver;
+    held.event.reset(static_cast<QKeyEvent*>(release->clone()));
+    held.virtualKey = virtualKey;
+    m_held.push_back(std::move(held));
+    m_deliverTimer.start();
+    return true;
+}
+
+bool KeyTracker::EndsHeldRelease(const QKeyEvent* press) {
+    for (auto it = m_held.begin(); it != m_held.end(); ++it) {
+        if (it->event->nativeScanCode() == press->nativeScanCode() &&
+            it->event->timestamp() == press->timestamp()) {
+            m_held.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void KeyTracker::DeliverHeldReleases() {
+    m_deliverTimer.stop();
+    std::vector<HeldRelease> held;
+    held.swap(m_held);
+    for (HeldRelease& release : held) {
+        SetKey(release.virtualKey, false);
+        if (release.receiver) {
+            const bool wasDelivering = m_delivering;
+            m_delivering = true;
+            QCoreApplication::sendEvent(release.receiver, release.event.get());
+            m_delivering = wasDelivering;
+        }
+    }
 }
 
 void KeyTracker::SetKey(int virtualKey, bool down) {
@@ -162,18 +246,41 @@ bool KeyTracker::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
+            if (m_delivering) {
+                break;  // a held release on its way; its key is already up
+            }
             auto* key = static_cast<QKeyEvent*>(event);
-            // A held key repeats as release-press pairs; only the final release counts.
-            if (event->type() == QEvent::KeyRelease && key->isAutoRepeat()) {
+            const int virtualKey = VirtualKeyFromQt(key->key(), key->modifiers(), key->nativeVirtualKey());
+            if (event->type() == QEvent::KeyRelease) {
+                // A held key repeats as release-press pairs; only the final release counts.
+                if (key->isAutoRepeat()) {
+                    break;
+                }
+                if (TakeKeyboardRelease(watched, key, virtualKey)) {
+                    return true;
+                }
+                SetKey(virtualKey, false);
                 break;
             }
-            SetKey(VirtualKeyFromQt(key->key(), key->modifiers(), key->nativeVirtualKey()),
-                   event->type() == QEvent::KeyPress);
+            if (EndsHeldRelease(key)) {
+                break;  // a repeat: the key stays down
+            }
+            DeliverHeldReleases();  // a release comes before a later press
+            SetKey(virtualKey, true);
             break;
         }
+        case QEvent::MouseMove:
+            // A key released before the move (a drag constraint) is up when it is handled.
+            if (!m_held.empty()) {
+                DeliverHeldReleases();
+            }
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
+            if (!m_held.empty()) {
+                DeliverHeldReleases();  // as for a move
+            }
             const Qt::MouseButtons buttons = static_cast<QMouseEvent*>(event)->buttons();
             SetKey(VK_LBUTTON, buttons.testFlag(Qt::LeftButton));
             SetKey(VK_RBUTTON, buttons.testFlag(Qt::RightButton));

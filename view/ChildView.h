@@ -123,7 +123,8 @@ public:
     // ---- Frames
     // Requests a frame; a request made while a frame is being drawn is dropped.
     void RenderFrame();
-    // The frame body: clear, gradient, lights, field cameras, the seven passes, field frames.
+    // The frame body: clear, then per eye and pass of a head-mounted display (one of each on
+    // the desktop) a view pass.
     void DrawScene();
     // Pixel rectangle and projection window of a field (fraction x0, y0, x1, y1 of the client
     // area) into m_viewport; loads the projection and sets viewport and scissor.
@@ -359,6 +360,20 @@ protected:
 
 private:
     void DrawFrame();
+    // ---- Pieces of DrawScene (ChildViewRender.cpp)
+    // Clears the whole window to the background colour (depth too): the only clear of a frame.
+    void ClearFrame(int w, int h);
+    // One view pass into a w x h client area: gradient, lights, field cameras, the seven
+    // render passes, field frames; in OpenVR mode pass 0 and 1 are the eyes, 2 the spectator.
+    void DrawViewPass(int pass, int w, int h);
+    // Lights GL_LIGHT0 onwards from the "LIGH" objects in list order; the rest stay off.
+    void SetupLights();
+    // Every object's camera matrix from the current camera of its field.
+    void ApplyFieldCameras();
+    // m_volumeList gets the "VOLR" objects, m_otherList all others, both in list order.
+    void SplitVolumeObjects();
+    // The seven passes of the pass table over m_otherList and m_volumeList.
+    void DrawRenderPasses();
     void DrawDropHint();
     void OpenSampleScene();
     bool ExtractResourceToFile(const QString& path, const QString& resource);

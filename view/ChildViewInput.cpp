@@ -3,8 +3,9 @@
 // (ChildViewNavigation.cpp) and one navigation controller per field.
 //
 // Qt delivers what the window messages carried: positions come in logical pixels and are
-// scaled to the device pixels the GL viewport counts; a held key repeats its press and also
-// sends releases marked as auto-repeat, which are dropped (only the final release counts);
+// scaled to the device pixels the GL viewport counts; a held key repeats its press, and the
+// releases between its repeated presses are dropped (the key tracker keeps those Qt leaves
+// unmarked from reaching the view; only the final release counts);
 // mouse events that Qt or the system synthesised from touch or a pen are ignored, since touch
 // reaches the view through its own path.
 #include <QKeyEvent>

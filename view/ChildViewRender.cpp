@@ -8,6 +8,7 @@
 
 #include "AppState.h"
 #include "ChildView.h"
+#include "GLErrors.h"
 #include "GLObjectFLD.h"
 #include "GLObjectLIGH.h"
 #include "Matrix4.h"
@@ -32,12 +33,6 @@ void ColorBytes(uint32_t color, GLubyte rgb[3]) {
     rgb[0] = static_cast<GLubyte>(color & 0xFF);
     rgb[1] = static_cast<GLubyte>((color >> 8) & 0xFF);
     rgb[2] = static_cast<GLubyte>((color >> 16) & 0xFF);
-}
-
-// Clears the error flags that earlier calls left; a context reports at most a handful.
-void DrainGLErrors() {
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
 }
 
 // The largest value glMateriali(GL_SHININESS) accepts, by bisection between 0 and 100000.
@@ -105,13 +100,44 @@ void CChildView::DrawFrame() {
 
 void CChildView::DrawScene() {
     IVrFrameHooks& vr = *m_vr;
-    const bool vrMode = vr.IsOculus() || vr.IsOpenVR();
     vr.BeginFrame();
-
-    glDepthMask(GL_TRUE);
-    glEnable(GL_NORMALIZE);
     const int w = ClientWidth();
     const int h = ClientHeight();
+    ClearFrame(w, h);
+    if (vr.IsOpenVR()) {
+        vr.ControllerStep();
+    }
+
+    // Oculus draws each eye in turn; OpenVR draws both eyes (and the spectator) as passes of
+    // one eye loop; the desktop has one eye and one pass.
+    const int eyes = vr.IsOculus() ? 2 : 1;
+    const int passes = viewmath::PassCount(vr.IsOpenVR(), vr.HasSpectator());
+    AppState& app = GetAppState();
+    for (int eye = 0; eye < eyes; ++eye) {
+        g_oculusEye = eye;
+        if (vr.IsOculus()) {
+            vr.BeginEye(eye);
+        }
+        for (int pass = 0; pass < passes; ++pass) {
+            app.vrPass = pass;
+            DrawViewPass(pass, w, h);
+        }
+        app.vrPass = -1;
+        if (vr.IsOculus()) {
+            vr.EndEye(eye);
+        }
+    }
+    g_oculusEye = -1;
+    glFlush();
+    if (vr.IsOculus()) {
+        vr.SubmitFrame();
+    }
+}
+
+void CChildView::ClearFrame(int w, int h) {
+    const bool vrMode = m_vr->IsOculus() || m_vr->IsOpenVR();
+    glDepthMask(GL_TRUE);
+    glEnable(GL_NORMALIZE);
     if (!vrMode) {
         glEnable(GL_SCISSOR_TEST);
         // The last frame left the viewport and scissor box of its last field; after the
@@ -123,136 +149,126 @@ void CChildView::DrawScene() {
     ColorBytes(m_backgroundColor, bg);
     glClearColor(bg[0] / 255.0f, bg[1] / 255.0f, bg[2] / 255.0f, 0.5f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
 
+void CChildView::DrawViewPass(int pass, int w, int h) {
+    IVrFrameHooks& vr = *m_vr;
     if (vr.IsOpenVR()) {
-        vr.ControllerStep();
+        // Where the pass appears in the window. The eye passes then draw into their own
+        // framebuffers; the spectator pass draws here directly.
+        const viewmath::PixelRect sub = viewmath::OpenVRWindowViewport(w, h, pass, vr.HasSpectator());
+        glViewport(sub.x, sub.y, sub.w, sub.h);
+        if (pass < 2) {
+            vr.StartPass(pass);
+        }
     }
+    if (m_bGradient == 1) {
+        DrawBackgroundGradient();
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    SetupLights();
+    ApplyFieldCameras();
+    m_nPolygonCount = 0;
+    SplitVolumeObjects();
 
+    SetViewport(w, h, kWholeClient);
+    if (vr.IsOpenVR()) {
+        vr.ClipPlanesOn();
+    }
+    DrawRenderPasses();
+    if (vr.IsOpenVR()) {
+        vr.DrawOverlays();
+    }
+    SetViewport(w, h, kWholeClient);
+    DrawFieldFrames();
+    if (vr.IsOpenVR() && pass < 2) {
+        vr.EndPass(pass);
+    }
+}
+
+void CChildView::SetupLights() {
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    for (int i = 0; i < 8; ++i) {
+        glDisable(static_cast<GLenum>(GL_LIGHT0 + i));
+    }
+    unsigned lightIndex = 0;
+    for (CGLObject* object : SceneObjects()) {
+        if (HasTag(object, L"LIGH")) {
+            if (auto* light = dynamic_cast<CGLObjectLIGH*>(object)) {
+                // A ninth light asks for an enum OpenGL rejects; the error is harmless.
+                SetupLight(light, GL_LIGHT0 + lightIndex);
+            }
+            ++lightIndex;
+        }
+    }
+}
+
+void CChildView::ApplyFieldCameras() {
+    // The view matrix of a field is computed once per run of objects that share it.
     const std::vector<CGLObject*>& objects = SceneObjects();
-    const int eyes = vr.IsOculus() ? 2 : 1;
-    const int passes = viewmath::PassCount(vr.IsOpenVR(), vr.HasSpectator());
-    AppState& app = GetAppState();
-    for (int eye = 0; eye < eyes; ++eye) {
-        g_oculusEye = eye;
-        if (vr.IsOculus()) {
-            vr.BeginEye(eye);
+    double view[16];
+    IdentityMatrix4(view);
+    if (GetFileHeader()->version >= 2) {
+        // An object without a field link takes the camera of the nearest linked object
+        // before it (the identity when there is none).
+        const CGLObjectFLD* previous = nullptr;
+        for (CGLObject* object : objects) {
+            if (!object) {
+                continue;
+            }
+            if (object->field && object->field != previous) {
+                object->field->currentCamera.GetViewMatrix(view);
+            }
+            previous = object->field;
+            object->SetMatrix(view);
         }
-        for (int pass = 0; pass < passes; ++pass) {
-            app.vrPass = pass;
-            if (vr.IsOpenVR()) {
-                // Where the pass appears in the window. The eye passes then draw into their own
-                // framebuffers; the spectator pass draws here directly.
-                const viewmath::PixelRect sub = viewmath::OpenVRWindowViewport(w, h, pass, vr.HasSpectator());
-                glViewport(sub.x, sub.y, sub.w, sub.h);
-                if (pass < 2) {
-                    vr.StartPass(pass);
-                }
+        return;
+    }
+    // Older files have no field links: everything is seen through the last field's camera.
+    const CGLObjectFLD* last = nullptr;
+    for (CGLObject* object : objects) {
+        if (HasTag(object, L"FLD ")) {
+            if (auto* field = dynamic_cast<CGLObjectFLD*>(object)) {
+                last = field;
             }
-            if (m_bGradient == 1) {
-                DrawBackgroundGradient();
-            }
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-
-            glEnable(GL_LIGHT0);
-            glEnable(GL_LIGHTING);
-            for (int i = 0; i < 8; ++i) {
-                glDisable(static_cast<GLenum>(GL_LIGHT0 + i));
-            }
-            unsigned lightIndex = 0;
-            for (CGLObject* object : objects) {
-                if (HasTag(object, L"LIGH")) {
-                    if (auto* light = dynamic_cast<CGLObjectLIGH*>(object)) {
-                        // A ninth light asks for an enum OpenGL rejects; the error is harmless.
-                        SetupLight(light, GL_LIGHT0 + lightIndex);
-                    }
-                    ++lightIndex;
-                }
-            }
-
-            // Field cameras into the objects' camera matrices. The view matrix of a field is
-            // computed once per run of objects that share it.
-            double view[16];
-            IdentityMatrix4(view);
-            if (GetFileHeader()->version >= 2) {
-                const CGLObjectFLD* previous = nullptr;
-                for (CGLObject* object : objects) {
-                    if (!object) {
-                        continue;
-                    }
-                    if (object->field && object->field != previous) {
-                        object->field->currentCamera.GetViewMatrix(view);
-                    }
-                    previous = object->field;
-                    object->SetMatrix(view);
-                }
-            } else {
-                const CGLObjectFLD* last = nullptr;
-                for (CGLObject* object : objects) {
-                    if (HasTag(object, L"FLD ")) {
-                        if (auto* field = dynamic_cast<CGLObjectFLD*>(object)) {
-                            last = field;
-                        }
-                    }
-                }
-                if (last) {
-                    last->currentCamera.GetViewMatrix(view);
-                }
-                for (CGLObject* object : objects) {
-                    if (object) {
-                        object->SetMatrix(view);
-                    }
-                }
-            }
-
-            m_nPolygonCount = 0;
-            // Kept between frames so that a steady frame allocates nothing.
-            std::vector<CGLObject*>& volumes = m_volumeList;
-            std::vector<CGLObject*>& others = m_otherList;
-            volumes.clear();
-            others.clear();
-            for (CGLObject* object : objects) {
-                if (!object) {
-                    continue;
-                }
-                (HasTag(object, L"VOLR") ? volumes : others).push_back(object);
-            }
-
-            SetViewport(w, h, kWholeClient);
-            if (vr.IsOpenVR()) {
-                vr.ClipPlanesOn();
-            }
-            for (const viewmath::RenderPass& rp : viewmath::kRenderPasses) {
-                if (rp.volumeList) {
-                    if (volumes.empty()) {
-                        continue;
-                    }
-                    // The ray caster changes state freely; everything comes back afterwards.
-                    glPushAttrib(0xFFFFF);
-                    DrawObjectList(volumes, rp.depthTest, rp.transparentPass, rp.phase);
-                    glPopAttrib();
-                } else {
-                    DrawObjectList(others, rp.depthTest, rp.transparentPass, rp.phase);
-                }
-            }
-            if (vr.IsOpenVR()) {
-                vr.DrawOverlays();
-            }
-            SetViewport(w, h, kWholeClient);
-            DrawFieldFrames();
-            if (vr.IsOpenVR() && pass < 2) {
-                vr.EndPass(pass);
-            }
-        }
-        app.vrPass = -1;
-        if (vr.IsOculus()) {
-            vr.EndEye(eye);
         }
     }
-    g_oculusEye = -1;
-    glFlush();
-    if (vr.IsOculus()) {
-        vr.SubmitFrame();
+    if (last) {
+        last->currentCamera.GetViewMatrix(view);
+    }
+    for (CGLObject* object : objects) {
+        if (object) {
+            object->SetMatrix(view);
+        }
+    }
+}
+
+void CChildView::SplitVolumeObjects() {
+    // The lists are kept between frames so that a steady frame allocates nothing.
+    m_volumeList.clear();
+    m_otherList.clear();
+    for (CGLObject* object : SceneObjects()) {
+        if (object) {
+            (HasTag(object, L"VOLR") ? m_volumeList : m_otherList).push_back(object);
+        }
+    }
+}
+
+void CChildView::DrawRenderPasses() {
+    for (const viewmath::RenderPass& rp : viewmath::kRenderPasses) {
+        if (!rp.volumeList) {
+            DrawObjectList(m_otherList, rp.depthTest, rp.transparentPass, rp.phase);
+            continue;
+        }
+        if (m_volumeList.empty()) {
+            continue;
+        }
+        // The ray caster changes state freely; everything comes back afterwards.
+        glPushAttrib(0xFFFFF);
+        DrawObjectList(m_volumeList, rp.depthTest, rp.transparentPass, rp.phase);
+        glPopAttrib();
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "ItemReader.h"
 #include "SceneWriter.h"
 #include "Vector3.h"
@@ -187,6 +189,41 @@ TEST(ItemReader, MalformedRunsAreRefused) {
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const SceneFormatError& e) {
             EXPECT_STREQ(e.what(), "File format is invalid!") << c.name;
+        }
+    }
+}
+
+// The bounded array reader of the legacy records: a count from the file is checked against
+// the bytes that remain (and against overflowing when counted in bytes) before anything is
+// copied; a refused read leaves the destination and the offset as they were. The values
+// start at an odd offset, as records do.
+TEST(ReadArray, CopiesWhatFitsAndRefusesTheRest) {
+    ByteSink sink;
+    sink.U8(0xEE).Array(std::vector<int32_t>{10, -20, 30});
+    const std::vector<uint8_t> bytes = sink.Bytes();
+    const FileImage image = ImageOf(bytes);
+    const struct {
+        int64 count;
+        bool fits;
+    } cases[] = {{3, true},         {0, true},   {2, true},
+                 {4, false},        {-1, false}, {INT64_C(0x4000000000000001), false},
+                 {INT64_MAX, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::vector<int32_t> values = {7};
+        int64 offset = 1;
+        if (c.fits) {
+            ReadArray(values, c.count, offset, image, "values");
+            EXPECT_EQ(offset, 1 + 4 * c.count);
+            const std::vector<int32_t> all = {10, -20, 30};
+            EXPECT_EQ(values, std::vector<int32_t>(all.begin(), all.begin() + c.count));
+        } else {
+            EXPECT_THROW(ReadArray(values, c.count, offset, image, "values"), SceneFormatError);
+            EXPECT_EQ(offset, 1);
+            EXPECT_EQ(values, std::vector<int32_t>{7});
+            int32_t raw[4] = {7, 7, 7, 7};
+            EXPECT_THROW(ReadArray(raw, c.count, offset, image, "values"), SceneFormatError);
+            EXPECT_EQ(raw[0], 7);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "Bitmap24.h"
 #include "ButtonWindow.h"
 #include "CameraObjectsSupport.h"
 #include "GLObjectBTN.h"
@@ -106,7 +107,7 @@ TEST(ButtonObject, PictureIsReadAsRgbInFileRowOrderInBothLayouts) {
         ASSERT_EQ(button.width, 79);
         ASSERT_EQ(button.height, 56);
         ASSERT_EQ(button.image.size(), 79u * 56u * 4u);
-        EXPECT_EQ(CGLObjectBTN::RowLength(79), 240);
+        EXPECT_EQ(Bitmap24::Stride(79), 240);
         // The first row is the bottom one (y = 55 from the top), as in the file.
         for (const auto& [col, row] : std::vector<std::pair<int, int>>{{0, 0}, {78, 0}, {5, 55}, {78, 30}}) {
             const unsigned char* p = button.image.data() + (row * 79 + col) * 4;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -371,5 +372,54 @@ TEST_F(LineGLTest, FanPolygonsOfManyVerticesDrawWhole) {
         EXPECT_TRUE(Black(At(-0.4f, 0.6f)));
         EXPECT_GT(qGreen(At(0.7f, 0)), 200);
         EXPECT_TRUE(Black(At(0.7f, 0.7f)));
+    }
+}
+
+// A fan draws opaque, filled polygons whatever an earlier object left on: an additive line
+// leaves blending on (adding the fan to the background), a wire mesh leaves line mode. On a
+// red background its pixels are those it has when drawn alone.
+TEST_F(LineGLTest, FanIsOpaqueAndFilledWhateverWasDrawnBefore) {
+    SetUpLight();
+    FanRecord fanRecord;
+    fanRecord.polygons.push_back(
+        FanPolygon{SurfaceMesh::Rgb(0, 200, 0),
+                   {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}}});
+    LineRecord lineRecord = Style(false, 0x3 | kAdditive, 0, SurfaceMesh::Rgb(0, 0, 200));
+    Segment(lineRecord, {-0.9f, 0.8f, 0}, {0.9f, 0.8f, 0});
+    SceneWriter writer(2);
+    lineRecord.Write(writer, CommonFields{});
+    fanRecord.Write(writer, CommonFields{});
+    const LineObjects objects = LoadLineScene(writer, view);
+    ASSERT_EQ(objects.size(), 2u);
+    CGLObject& line = *objects[0];
+    CGLObject& fan = *objects[1];
+    auto clearRed = [] {
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    };
+
+    clearRed();
+    DrawObject(fan, 0);
+    const QRgb alone = At(0, 0);
+    ASSERT_GT(qGreen(alone), 150);
+    ASSERT_LT(qRed(alone), 100) << "the fan covers the background: " << std::hex << alone;
+    const QRgb edge = At(-0.45f, 0.3f);
+
+    const struct {
+        const char* before;
+        std::function<void()> draw;
+    } cases[] = {
+        {"additive line", [&] { DrawObject(line, 1); }},
+        {"wire mesh", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        clearRed();
+        c.draw();
+        DrawObject(fan, 0);
+        EXPECT_EQ(At(0, 0), alone) << std::hex << At(0, 0);
+        EXPECT_EQ(At(-0.45f, 0.3f), edge);
+        glDisable(GL_BLEND);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     }
 }

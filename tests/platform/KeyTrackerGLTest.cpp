@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "HostServices.h"
 #include "KeyTracker.h"
@@ -17,6 +20,37 @@ class KeyTrackerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(KeyTracker::Install(qApp), nullptr); }
     QWidget m_widget;
+};
+
+// X key codes of the keys these tests hold.
+constexpr quint32 kXKeyCodeF12 = 96;
+constexpr quint32 kXKeyCodeControlL = 37;
+
+// A key event as Qt makes it from the X server's: the X key code as scan code, the server's
+// time stamp, and auto-repeat left unmarked, as Qt leaves it when the matching press is not
+// in its queue yet.
+void SendXKey(QObject* to, QEvent::Type type, Qt::Key key, quint32 keyCode, quint64 time) {
+    QKeyEvent event(type, key, Qt::NoModifier, keyCode, 0, 0);
+    event.setTimestamp(time);
+    QApplication::sendEvent(to, &event);
+}
+
+// Writes down the key events it receives: "P" or "R", and "+" when the tracker held the
+// key down while the event was handled.
+class KeyLog : public QWidget {
+public:
+    std::string log;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { Note("P", event); }
+    void keyReleaseEvent(QKeyEvent* event) override { Note("R", event); }
+
+private:
+    void Note(const char* kind, QKeyEvent* event) {
+        log += kind;
+        log += host::IsKeyDown(KeyTracker::VirtualKeyFromQt(event->key(), event->modifiers(), 0)) ? "+" : "-";
+        event->accept();
+    }
 };
 
 TEST(KeyTrackerMapping, QtKeysToVirtualKeys) {
@@ -85,6 +119,60 @@ TEST_F(KeyTrackerTest, MouseButtonsAndLostFocus) {
     QEvent deactivate(QEvent::ApplicationDeactivate);
     QApplication::sendEvent(qApp, &deactivate);
     EXPECT_FALSE(host::IsKeyDown('A'));
+}
+
+// A held key repeats under X11 as release-press pairs with one time stamp; none of its
+// releases but the last may reach the application or let go of the key. The X server tells a
+// repeat's release by the key still being down; when the server has already seen the real
+// release (the application lags behind), the press with the release's time stamp tells it.
+TEST_F(KeyTrackerTest, UnmarkedRepeatReleasesOfAHeldKeyNeverArrive) {
+    KeyTracker* tracker = KeyTracker::Instance();
+    const struct {
+        const char* name;
+        bool serverAnswers;
+    } cases[] = {{"the X server holds the key", true}, {"the X server saw the release already", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<quint32> serverDown;  // the X server's key map
+        tracker->SetHeldQuery([&](quint32 code) { return c.serverAnswers && serverDown.count(code) != 0; });
+        for (const auto& [key, code, virtualKey] :
+             {std::tuple{Qt::Key_F12, kXKeyCodeF12, VK_F12},
+              std::tuple{Qt::Key_Control, kXKeyCodeControlL, VK_CONTROL}}) {
+            KeyLog widget;
+            auto press = [&](quint64 time) {
+                serverDown.insert(code);
+                SendXKey(&widget, QEvent::KeyPress, key, code, time);
+            };
+            auto release = [&](quint64 time) {
+                serverDown.erase(code);
+                SendXKey(&widget, QEvent::KeyRelease, key, code, time);
+            };
+            press(1000);
+            // 660 ms until the first repeat, then 25 a second; the key stays down meanwhile.
+            for (int i = 0; i < 3; ++i) {
+                const quint64 time = 1660 + 40 * i;
+                SendXKey(&widget, QEvent::KeyRelease, key, code, time);
+                SendXKey(&widget, QEvent::KeyPress, key, code, time);
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(host::IsKeyDown(virtualKey));
+            }
+            release(2000);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(host::IsKeyDown(virtualKey));
+            EXPECT_EQ(widget.log, "P+P+P+P+R-");
+
+            // A press after a release, both queued before either is delivered, still comes
+            // after it.
+            widget.log.clear();
+            press(2500);
+            release(2600);
+            press(2700);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(widget.log, "P+R-P+");
+            EXPECT_TRUE(host::IsKeyDown(virtualKey));
+            tracker->ReleaseAll();
+        }
+    }
 }
 
 TEST(KeyTrackerLifetime, DestroyedTrackerAnswersNoKeyHeld) {

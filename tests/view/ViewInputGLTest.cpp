@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "AppState.h"
 #include "GLObjectFLD.h"
@@ -450,6 +451,49 @@ TEST_F(ViewInput, HeldKeyWithAutoRepeatCountsOnce) {
     AutoRepeatRelease(view, Qt::Key_Left);
     QTest::keyRelease(&view, Qt::Key_Left);
     EXPECT_CAMERA_NEAR(field->currentCamera, Camera({0.045, 0, 5, 0.045, 0, 0, 0, 1, 0}), 1e-9);
+}
+
+// Holding X under X11's auto-repeat sends release-press pairs with one time stamp, and Qt
+// leaves the release unmarked when the press is not in its queue yet (as under load). The
+// key still counts as released once: one look along x, not the double press that also
+// centres the scene. The same holds for the Ctrl pause. Events as Qt makes them from the X
+// server's, delivered while the view lags behind the server (it has seen the real release).
+TEST_F(ViewInput, HeldKeyWithUnmarkedRepeatReleasesCountsOnce) {
+    m_tracker->SetHeldQuery([](quint32) { return false; });
+    auto send = [](QWidget& view, QEvent::Type type, Qt::Key key, quint32 keyCode, quint64 time) {
+        QKeyEvent event(type, key, Qt::NoModifier, keyCode, 0, 0);
+        event.setTimestamp(time);
+        QApplication::sendEvent(&view, &event);
+    };
+    auto hold = [&](QWidget& view, Qt::Key key, quint32 keyCode, const std::function<void()>& whileHeld) {
+        send(view, QEvent::KeyPress, key, keyCode, 10000);
+        for (quint64 time = 10660; time < 12000; time += 40) {
+            send(view, QEvent::KeyRelease, key, keyCode, time);
+            send(view, QEvent::KeyPress, key, keyCode, time);
+            QCoreApplication::processEvents();
+            whileHeld();
+        }
+        send(view, QEvent::KeyRelease, key, keyCode, 12000);
+        QCoreApplication::processEvents();
+    };
+
+    ManualClock clock;
+    ProbeView view;
+    view.ResizeClient(600, 400);
+    CGLObjectFLD* field = AddField(view, 1);
+    const float box[6] = {1, 3, -1, 1, -1, 1};
+    std::copy(box, box + 6, field->bbox);
+    clock.now += 1000;
+    constexpr quint32 kXKeyCodeX = 53;
+    hold(view, Qt::Key_X, kXKeyCodeX, [&] {
+        EXPECT_TRUE(SameCamera(field->currentCamera, Camera({0, 0, 5, 0, 0, 0, 0, 1, 0})));
+    });
+    EXPECT_FALSE(host::IsKeyDown('X'));
+    EXPECT_CAMERA_NEAR(field->currentCamera, Camera({7, -2, 0, 2, -2, 0, 0, 0, 1}), kTol);
+
+    constexpr quint32 kXKeyCodeControlL = 37;
+    hold(view, Qt::Key_Control, kXKeyCodeControlL, [&] { EXPECT_TRUE(view.CtrlPause()); });
+    EXPECT_FALSE(view.CtrlPause());
 }
 
 TEST_F(ViewInput, ArrowKeysPanAndCtrlArrowsZoom) {

@@ -5,13 +5,16 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "AppState.h"
 #include "GLObjectPOLY.h"
 #include "SceneRecordsENV.h"
+#include "SceneRecordsFAN.h"
 #include "SceneRecordsFLD.h"
 #include "SceneRecordsLIGH.h"
+#include "SceneRecordsLINE.h"
 #include "SurfaceRecords.h"
 #include "ViewTestSupport.h"
 
@@ -199,14 +202,33 @@ TEST_F(ViewSurface, IdleTicksOfTexturedSurfacesCopyNoObjectList) {
 }
 
 // The widget moved into another window gets a new context: the surfaces build their lists
-// and textures in it again and look as before.
-TEST_F(ViewSurface, SurfacesSurviveANewContext) {
+// and textures in it again, lines, oscillating vectors and fans keep what they read, and
+// everything looks as before.
+TEST_F(ViewSurface, ObjectsSurviveANewContext) {
     SceneWriter writer(2);
     WriteSetting(writer);
     const PolyRecord square = WhiteSquare();
     writer.Object("POLY", Common(7, 1, true), square.Tagged(), square.Legacy());
     const TexRecord tex = Quadrants({kRed, kGreen, kBlue, kWhite});
     writer.Object("TEX ", Common(7, -1), tex.Tagged(), tex.Legacy());
+    // In front of the square: a dark line across its upper half, a blue oscillating vector
+    // (at rest: tick 0) across its lower half, a magenta fan square right of its centre.
+    for (const auto& [oscillating, y, color] : {std::tuple{false, 0.15f, SurfaceMesh::Rgb(40, 40, 40)},
+                                                std::tuple{true, -0.15f, SurfaceMesh::Rgb(0, 0, 255)}}) {
+        LineRecord line;
+        line.oscillating = oscillating;
+        line.color = color;
+        line.lineWidth = 3;
+        std::fill(std::begin(line.min), std::end(line.min), -1.0f);
+        std::fill(std::begin(line.range), std::end(line.range), 2.0f);
+        line.AddSegment(line.AddPoint(-0.2f, y, 0.2f, 0, 0, 1), line.AddPoint(0.2f, y, 0.2f, 0, 0, 1));
+        line.Write(writer, Common(oscillating ? 9 : 8, 1));
+    }
+    FanRecord fan;
+    fan.polygons.push_back(
+        FanPolygon{SurfaceMesh::Rgb(255, 0, 255),
+                   {{0.05f, -0.05f, 0.2f}, {0.2f, -0.05f, 0.2f}, {0.2f, 0.05f, 0.2f}, {0.05f, 0.05f, 0.2f}}});
+    fan.Write(writer, Common(10, 1));
     QWidget window;
     window.resize(64, 64);
     auto* view = new TestView;
@@ -221,5 +243,11 @@ TEST_F(ViewSurface, SurfacesSurviveANewContext) {
     ASSERT_TRUE(released) << "the old context went";
     EXPECT_TRUE(view->ContextReady());
     EXPECT_EQ(after, before);
+    // Each kind is there, not only the same in both.
+    EXPECT_EQ(after.pixel(20, 16), qRgb(40, 40, 40)) << "line";
+    EXPECT_EQ(after.pixel(20, 47), qRgb(0, 0, 255)) << "oscillating vector";
+    const QRgb fanPixel = after.pixel(45, 32);
+    EXPECT_TRUE(qRed(fanPixel) > 200 && qGreen(fanPixel) < 100 && qBlue(fanPixel) > 200)
+        << "fan " << std::hex << fanPixel;
     delete view;
 }
