@@ -48,16 +48,22 @@ void CChildView::InitButtonBar() {
 void CChildView::ShowButtons(bool show) {
     if (show && m_nButtonLayoutMode == 1) {
         SetButtonLayoutMode(2);
-        // While hidden the buttons did not follow the tree's clicks. Shown, they are kept in
-        // step with the tree (see SyncButtonsToTree), so they start from its marks; a button
-        // whose id no node stands for keeps its state.
-        if (m_frame) {
-            const std::vector<int> nodeIds = m_frame->TreeGetIds();
-            const std::vector<int> checked = m_frame->TreeGetCheckedIds();
-            for (CGLObjectBTN* button : ButtonsOf(SceneObjects())) {
-                if (Contains(nodeIds, button->id)) {
-                    SetButtonState(button, Contains(checked, button->id) ? 1 : 0);
+        // While hidden the buttons did not follow the tree's clicks. Shown beside the tree they
+        // are kept in step with it (see SyncButtonsToTree), so each starts as what is drawn of
+        // its group: on when an object of its id is shown. A button whose id no object has
+        // keeps its state.
+        const std::vector<CGLObject*>& objects = SceneObjects();
+        for (CGLObjectBTN* button : ButtonsOf(objects)) {
+            bool grouped = false;
+            bool shown = false;
+            for (const CGLObject* object : objects) {
+                if (object && object->id == button->id && object->tag != L"BTN " && object->tag != L"LOGO") {
+                    grouped = true;
+                    shown = shown || object->visible != 0;
                 }
+            }
+            if (grouped) {
+                SetButtonState(button, shown ? 1 : 0);
             }
         }
     } else if (!show && m_nButtonLayoutMode == 2) {
