@@ -2,11 +2,14 @@
 // editor reaching the settings (and, for the speed, the view's animation), refused values, the
 // drop-down lists and a stored mouse scheme that is not in the list.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QTreeWidget>
 #include <cmath>
 #include <memory>
@@ -107,6 +110,26 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return row->InPlaceEdit() == nullptr; }, 2000))
             << "the choice ended the edit";
+    }
+
+    // Where every row of the grid lies, and how far the grid is scrolled.
+    struct Layout {
+        std::vector<QRect> rows;
+        int horizontal = 0;
+        int vertical = 0;
+        bool operator==(const Layout& o) const {
+            return rows == o.rows && horizontal == o.horizontal && vertical == o.vertical;
+        }
+    };
+    Layout GridLayout() const {
+        QTreeWidget* tree = m_pane->Grid()->Tree();
+        Layout layout;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            layout.rows.push_back(tree->visualItemRect(*it));
+        }
+        layout.horizontal = tree->horizontalScrollBar()->value();
+        layout.vertical = tree->verticalScrollBar()->value();
+        return layout;
     }
 
     std::unique_ptr<CPropertiesWnd> m_pane;
@@ -341,6 +364,76 @@ TEST_F(PropertiesWndGLTest, SpeedReachesTheViewsAnimation) {
     (void)m_pane.release();  // the frame owns its pane
     frame.reset();
     VGLib::Timer::TimeGetTimeTimer::Instance().SetSource(nullptr);
+}
+
+// A user opens a list with the mouse: a click on the value opens its editor, a click on the
+// editor's arrow (or its body) lists the entries, a click on an entry takes it. The window is
+// active and the pane narrower than names and values together, as docked in the program; the
+// grid does not move while editors open.
+TEST_F(PropertiesWndGLTest, ListsOpenWithTheMouseAndTheGridStaysPut) {
+    enum Where { Arrow, Body };
+    const struct {
+        const char* row;
+        Where where;
+        const char* entry;
+        int ViewSettings::*setting;
+        int value;
+    } cases[] = {
+        {"Near clip", Arrow, "Off", &ViewSettings::nearClipEnabled, 0},
+        {"Near clip", Body, "Off", &ViewSettings::nearClipEnabled, 0},
+        {"Operation", Arrow, "TYPE C", &ViewSettings::mouseOperation, 6},
+        {"Operation", Body, "TYPE C", &ViewSettings::mouseOperation, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + (c.where == Arrow ? " by the arrow" : " by the body"));
+        GetViewSettings() = ViewSettings();
+        MakePane();
+        m_pane->resize(240, 600);
+        m_pane->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_pane.get()));
+        QTest::qWait(50);
+        QTreeWidget* tree = m_pane->Grid()->Tree();
+        const Layout before = GridLayout();
+
+        CPropertyGridProperty* row = Row(c.row);
+        const QRect cell = tree->visualRect(tree->indexFromItem(row->Item(), 1));
+        ASSERT_TRUE(tree->viewport()->rect().contains(cell.center()));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        auto* combo = qobject_cast<QComboBox*>(row->InPlaceEdit());
+        ASSERT_NE(combo, nullptr);
+        QTest::qWait(50);  // layouts that the editor might set off
+        EXPECT_TRUE(GridLayout() == before) << "the grid moved when the editor opened";
+        EXPECT_TRUE(tree->viewport()->rect().contains(combo->geometry())) << "the editor lies out of sight";
+
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        const QRect arrow =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+        const QPoint at = c.where == Arrow ? arrow.center() : QPoint(4, combo->height() / 2);
+        QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, at);
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000))
+            << "the entries were not listed";
+        ASSERT_EQ(row->InPlaceEdit(), combo) << "the click closed the editor";
+        EXPECT_TRUE(GridLayout() == before) << "the grid moved when the list opened";
+
+        // A user's next click comes later than a double click would: the list ignores a
+        // release that quick after it opened on a press.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const int index = combo->findText(QString::fromUtf8(c.entry));
+        ASSERT_GE(index, 0);
+        const QRect entry = list->visualRect(list->model()->index(index, 0)) & list->viewport()->rect();
+        ASSERT_FALSE(entry.isEmpty());
+        EXPECT_GE(entry.width(), list->fontMetrics().horizontalAdvance(QString::fromUtf8(c.entry)))
+            << "the entry is cut short";
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, entry.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return row->InPlaceEdit() == nullptr; }, 2000));
+        EXPECT_EQ(GetViewSettings().*c.setting, c.value);
+        EXPECT_EQ(row->Item()->text(1), QString::fromUtf8(c.entry));
+        EXPECT_TRUE(GridLayout() == before) << "the grid moved when the edit ended";
+        m_pane.reset();
+    }
 }
 
 }  // namespace
