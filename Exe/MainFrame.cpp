@@ -220,7 +220,8 @@ void CMainFrame::showEvent(QShowEvent* event) {
 
 void CMainFrame::ShowPanes(bool show) {
     // Options first, then the tree, so that a shown tree is the front tab.
-    for (QDockWidget* pane : {static_cast<QDockWidget*>(m_optionPane), static_cast<QDockWidget*>(m_treePane)}) {
+    for (QDockWidget* pane :
+         {static_cast<QDockWidget*>(m_optionPane), static_cast<QDockWidget*>(m_treePane)}) {
         pane->setVisible(show);
         if (show) {
             pane->raise();
@@ -243,8 +244,14 @@ std::vector<int> CMainFrame::TreeGetSelectedIds() {
 std::vector<int> CMainFrame::TreeGetCheckedIds() {
     return m_treePane->GetCheckedIds();
 }
+std::vector<int> CMainFrame::TreeGetIds() {
+    return m_treePane->GetIds();
+}
 void CMainFrame::TreeSetChecksFromIds(const std::vector<int>& ids) {
     m_treePane->SetChecksFromIds(ids);
+}
+std::vector<int> CMainFrame::TreeSetChecksOfId(int id, bool checked) {
+    return m_treePane->SetChecksOfId(id, checked);
 }
 
 QAction* CMainFrame::Action(int id) const {
@@ -343,11 +350,7 @@ void CMainFrame::OnViewButton() {
         // Buttons hidden with the tree (1) and buttons kept in step with the tree (2) swap;
         // a scene without a tree (0) has only its buttons.
         const int mode = m_view->ButtonLayoutMode();
-        if (mode == 1) {
-            m_view->SetButtonLayoutMode(2);
-        } else if (mode == 2) {
-            m_view->SetButtonLayoutMode(1);
-        }
+        m_view->ShowButtons(mode != 0 && mode != 2);
         m_view->RenderFrame();
     }
     UpdateMenuChecks();

@@ -69,7 +69,9 @@ public:
     void TreeSelectById(int id) override;
     std::vector<int> TreeGetSelectedIds() override;
     std::vector<int> TreeGetCheckedIds() override;
+    std::vector<int> TreeGetIds() override;
     void TreeSetChecksFromIds(const std::vector<int>& ids) override;
+    std::vector<int> TreeSetChecksOfId(int id, bool checked) override;
 
     CChildView* View() const { return m_view; }
     CPaneTree* TreePane() const { return m_treePane; }

@@ -233,6 +233,40 @@ std::vector<int> CPaneTreeCtrl::GetCheckedIds() const {
     return ids;
 }
 
+std::vector<int> CPaneTreeCtrl::GetIds() const {
+    std::vector<int> ids;
+    ids.reserve(m_allItems.size());
+    for (const QTreeWidgetItem* item : m_allItems) {
+        ids.push_back(ItemData(item));
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<int> CPaneTreeCtrl::SetChecksOfId(int id, Qt::CheckState state) {
+    std::vector<int> changed;
+    const size_t count = m_allItems.size();
+    size_t i = 0;
+    while (i < count) {
+        if (ItemData(m_allItems[i]) != id) {
+            ++i;
+            continue;
+        }
+        // Depth-first: the subtree is the run of deeper items that follows. Nodes of the same
+        // id inside it are done with it, so every item is visited once.
+        const int depth = m_itemDepths[i];
+        do {
+            QTreeWidgetItem* item = m_allItems[i];
+            if (item->checkState(0) != state) {
+                item->setCheckState(0, state);
+                changed.push_back(ItemData(item));
+            }
+            ++i;
+        } while (i < count && m_itemDepths[i] > depth);
+    }
+    return changed;
+}
+
 void CPaneTreeCtrl::SetChecksFromIds(const std::vector<int>& ids) {
     std::vector<int> sorted(ids);
     std::sort(sorted.begin(), sorted.end());

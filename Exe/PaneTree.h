@@ -43,9 +43,15 @@ public:
     std::vector<int> GetSelectedIds() const;
     // Object ids of the checked nodes, ascending; a checked grouping node gives -1.
     std::vector<int> GetCheckedIds() const;
+    // Object ids of every node, ascending.
+    std::vector<int> GetIds() const;
     // Checks exactly the nodes whose object id is in ids; nothing else changes, the view is
     // not told.
     void SetChecksFromIds(const std::vector<int>& ids);
+    // Every node standing for object id and its whole subtree take state, as a click on the
+    // node's check box gives; ancestors and other nodes keep theirs. The view is not told.
+    // Returns the object ids of the nodes whose mark changed, in depth-first order.
+    std::vector<int> SetChecksOfId(int id, Qt::CheckState state);
     void ClearSelection();
     // Gives state to every descendant of item (not to item itself).
     void SetCheckRecursive(QTreeWidgetItem* item, Qt::CheckState state);
@@ -105,7 +111,11 @@ public:
     void SelectById(int id) { m_pTreeCtrl->SelectById(id); }
     std::vector<int> GetSelectedIds() const { return m_pTreeCtrl->GetSelectedIds(); }
     std::vector<int> GetCheckedIds() const { return m_pTreeCtrl->GetCheckedIds(); }
+    std::vector<int> GetIds() const { return m_pTreeCtrl->GetIds(); }
     void SetChecksFromIds(const std::vector<int>& ids) { m_pTreeCtrl->SetChecksFromIds(ids); }
+    std::vector<int> SetChecksOfId(int id, bool checked) {
+        return m_pTreeCtrl->SetChecksOfId(id, checked ? Qt::Checked : Qt::Unchecked);
+    }
 
     CPaneTreeCtrl* TreeCtrl() const { return m_pTreeCtrl; }
 

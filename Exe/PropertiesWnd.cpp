@@ -18,6 +18,11 @@ QString Text(const char* english, const char* japanese) {
     return QString::fromUtf8(IsEnglishUI() ? english : japanese);
 }
 
+// A setting as the grid shows it.
+QString Shown(float value) {
+    return QString::fromStdWString(viewsettings::FormatFloat(value));
+}
+
 }  // namespace
 
 // ---- DropDownListProperty
@@ -95,8 +100,17 @@ EditProperty::EditProperty(const QString& name, float value, const QString& desc
     : CPropertyGridProperty(name, QVariant(value), description, data) {}
 
 bool EditProperty::OnEndEdit() {
-    if (m_callback) {
-        m_callback(GetValue().toFloat());
+    const float value = GetValue().toFloat();
+    const QString why = m_refusal ? m_refusal(value, InPlaceText()) : QString();
+    if (!why.isEmpty()) {
+        // Nothing else writes these settings while the program runs: the value before the
+        // edit is the one in force.
+        SetValue(GetValueBeforeEdit());
+        if (Grid() != nullptr) {
+            Grid()->ShowRefusal(this, why);
+        }
+    } else if (m_callback) {
+        m_callback(value);
     }
     return CPropertyGridProperty::OnEndEdit();
 }
@@ -174,11 +188,16 @@ void COrbiscopePropertyGridCtrl::Build() {
                               "far side of the screen.",
                               "0から1の範囲で指定します。0のとき画面最前面、1のとき再背面となります。"),
                          0);
-    position->m_callback = [](float value) {
+    // Text that is not a number reads as 0, a position like any other.
+    position->m_refusal = [](float value, const QString& typed) {
         if (value >= 0.0f && value <= 1.0f) {
-            GetViewSettings().nearClipPosition = value;
+            return QString();
         }
+        return Text("\"%1\" was not taken: the position must lie between 0 and 1.",
+                    "「%1」は設定できません。位置は0から1の範囲で指定してください。")
+            .arg(typed.trimmed());
     };
+    position->m_callback = [](float value) { GetViewSettings().nearClipPosition = value; };
     nearClipGroup->AddSubItem(position);
 
     auto* vr = new CPropertyGridProperty(Text("VR function settings", "VR機能の設定"));
@@ -190,13 +209,20 @@ void COrbiscopePropertyGridCtrl::Build() {
              "トは1.0。"),
         0);
     // A projection needs 0 < near < far, both finite; any other value leaves the setting as
-    // it was.
-    nearPlane->m_callback = [](float value) {
-        ViewSettings& s = GetViewSettings();
-        if (std::isfinite(value) && value > 0.0f && value < s.vrFarPlane) {
-            s.vrNearPlane = value;
+    // it was (text that is not a number reads as 0).
+    nearPlane->m_refusal = [](float value, const QString& typed) {
+        const float farPlane = GetViewSettings().vrFarPlane;
+        if (std::isfinite(value) && value > 0.0f && value < farPlane) {
+            return QString();
         }
+        return Text(
+                   "\"%1\" was not taken: the near plane must be greater than 0 and less than the far "
+                   "plane (%2).",
+                   "「%1」は設定できません。最前面には0より大きく、最背面(%2)"
+                   "より小さい値を指定してください。")
+            .arg(typed.trimmed(), Shown(farPlane));
     };
+    nearPlane->m_callback = [](float value) { GetViewSettings().vrNearPlane = value; };
     vr->AddSubItem(nearPlane);
     auto* farPlane = new EditProperty(
         Text("Far plane of OpenGL", "OpenGLの最背面"), settings.vrFarPlane,
@@ -205,12 +231,18 @@ void COrbiscopePropertyGridCtrl::Build() {
              "VR機能が有効でボリュームレンダラーを含むOrbiscopeに対するOpenGLの射影計算の最背面位置。デフォル"
              "トは100.0。"),
         0);
-    farPlane->m_callback = [](float value) {
-        ViewSettings& s = GetViewSettings();
-        if (std::isfinite(value) && value > 0.0f && value > s.vrNearPlane) {
-            s.vrFarPlane = value;
+    farPlane->m_refusal = [](float value, const QString& typed) {
+        const float nearPlane = GetViewSettings().vrNearPlane;
+        if (std::isfinite(value) && value > 0.0f && value > nearPlane) {
+            return QString();
         }
+        return Text(
+                   "\"%1\" was not taken: the far plane must be a finite number greater than the near "
+                   "plane (%2).",
+                   "「%1」は設定できません。最背面には最前面(%2)より大きい有限の値を指定してください。")
+            .arg(typed.trimmed(), Shown(nearPlane));
     };
+    farPlane->m_callback = [](float value) { GetViewSettings().vrFarPlane = value; };
     vr->AddSubItem(farPlane);
     nearClipGroup->AddSubItem(vr);
     volume->AddSubItem(nearClipGroup);

@@ -46,13 +46,18 @@ private:
     int m_lastValue;
 };
 
-// A float value handed to its callback at the end of every edit.
+// A float value handed to its callback at the end of every edit it takes. An edit that
+// m_refusal refuses is not handed on: the row shows the value it had before the edit (the
+// value in force) and the grid's description area says why.
 class EditProperty : public CPropertyGridProperty {
 public:
     EditProperty(const QString& name, float value, const QString& description, int data);
     bool OnEndEdit() override;
 
     std::function<void(float)> m_callback;
+    // Why the value (read from the text typed) cannot be taken, in the interface language;
+    // empty when it can. Unset: every value is taken.
+    std::function<QString(float value, const QString& typed)> m_refusal;
 };
 
 // The options grid: builds its groups and rows from the settings when made.
@@ -67,7 +72,8 @@ public:
     explicit COrbiscopePropertyGridCtrl(QWidget* parent = nullptr);
 
     // Takes the edited text into the value; the "SPEED" row also sets the animation speed
-    // (negative values as 0). Never refuses an edit.
+    // (negative values as 0). Never keeps an edit open: a float row refuses a value it
+    // cannot take at the end of the edit instead (EditProperty).
     bool ValidateItemData(CPropertyGridProperty* property) override;
 
 private:

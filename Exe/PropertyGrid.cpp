@@ -1,5 +1,7 @@
 #include "PropertyGrid.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFrame>
@@ -8,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -51,7 +54,26 @@ bool IsFloat(const QVariant& value) {
     return value.typeId() == QMetaType::Float || value.typeId() == QMetaType::Double;
 }
 
+// Room a value keeps beside the names, and the narrowest the name column gets, in pixels.
+constexpr int kMinValueWidth = 60;
+constexpr int kMinNameWidth = 40;
+
 }  // namespace
+
+// Rows at least as tall as an in-place editor: an editor that opens fits its row.
+class GridRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), m_minimumHeight));
+        return size;
+    }
+    void SetMinimumHeight(int height) { m_minimumHeight = height; }
+
+private:
+    int m_minimumHeight = 0;
+};
 
 // ---- CPropertyGridProperty
 
@@ -128,6 +150,15 @@ QWidget* CPropertyGridProperty::CreateInPlaceEdit(QWidget* parent) {
         auto* combo = new QComboBox(parent);
         combo->setEditable(m_allowEdit);
         combo->addItems(m_options);
+        // The list of entries may be wider than the value column: every entry reads whole.
+        int widest = 0;
+        for (const QString& option : m_options) {
+            widest = std::max(widest, combo->view()->fontMetrics().horizontalAdvance(option));
+        }
+        const int margins = 2 * combo->view()->frameWidth() +
+                            4 * combo->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, combo) +
+                            combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, combo);
+        combo->view()->setMinimumWidth(widest + margins);
         const int shown = combo->findText(FormatProperty());
         combo->setCurrentIndex(shown);
         if (shown < 0 && m_allowEdit) {
@@ -199,10 +230,23 @@ CPropertyGridCtrl::CPropertyGridCtrl(QWidget* parent) : QWidget(parent) {
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tree->setAllColumnsShowFocus(true);
-    // Names are never cut short; values take the rest.
-    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    m_tree->header()->setStretchLastSection(true);
+    m_rowDelegate = new GridRowDelegate(m_tree);
+    m_tree->setItemDelegate(m_rowDelegate);
+    m_tree->setUniformRowHeights(true);
+    // The columns always fill the width exactly (FitColumns): nothing to scroll sideways, so a
+    // click on a value never shifts the grid. The user may move the line between them.
+    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setMinimumSectionSize(1);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    m_tree->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (section == 0) {
+            FitColumns(size);
+        }
+    });
     m_tree->installEventFilter(this);
+    m_tree->viewport()->installEventFilter(this);
 
     auto* descriptionFrame = new QFrame(this);
     descriptionFrame->setFrameShape(QFrame::StyledPanel);
@@ -229,17 +273,62 @@ CPropertyGridCtrl::CPropertyGridCtrl(QWidget* parent) : QWidget(parent) {
     connect(m_tree, &QTreeWidget::itemClicked, this, &CPropertyGridCtrl::OnItemClicked);
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { SetCurPSel(item ? PropertyOf(item) : nullptr); });
+    UpdateRowHeight();
 }
 
 CPropertyGridCtrl::~CPropertyGridCtrl() {
     // The editor belongs to the tree; the properties must not reach it after this point.
     m_editing = nullptr;
+    m_tree->viewport()->removeEventFilter(this);
     m_tree->removeEventFilter(this);
+}
+
+void CPropertyGridCtrl::UpdateRowHeight() {
+    // The editors as they would open in the grid's font.
+    QComboBox combo;
+    combo.setFont(m_tree->font());
+    combo.addItem(QStringLiteral("Mg"));
+    QSpinBox spin;
+    spin.setFont(m_tree->font());
+    QLineEdit edit;
+    edit.setFont(m_tree->font());
+    const int height =
+        std::max({combo.sizeHint().height(), spin.sizeHint().height(), edit.sizeHint().height()});
+    m_rowDelegate->SetMinimumHeight(height);
+    m_tree->doItemsLayout();
+    FitColumns();
+}
+
+void CPropertyGridCtrl::FitColumns() {
+    m_tree->resizeColumnToContents(0);
+    FitColumns(m_tree->columnWidth(0));
+}
+
+void CPropertyGridCtrl::FitColumns(int nameWidth) {
+    const int width = m_tree->viewport()->width();
+    // A grid too narrow for both shares its width.
+    const int most = std::max(width - kMinValueWidth, width / 2);
+    const int names = std::clamp(nameWidth, std::min(kMinNameWidth, most), most);
+    QHeaderView* header = m_tree->header();
+    if (header->sectionSize(0) != names) {
+        header->resizeSection(0, names);
+    }
+    if (header->sectionSize(1) != width - names) {
+        header->resizeSection(1, width - names);
+    }
+}
+
+void CPropertyGridCtrl::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        UpdateRowHeight();
+    }
 }
 
 void CPropertyGridCtrl::AddProperty(CPropertyGridProperty* property) {
     m_properties.emplace_back(property);
     AddItems(property, nullptr);
+    FitColumns();
 }
 
 void CPropertyGridCtrl::AddItems(CPropertyGridProperty* property, QTreeWidgetItem* parent) {
@@ -298,6 +387,9 @@ void CPropertyGridCtrl::EnableHeaderCtrl(bool enable) {
 }
 
 void CPropertyGridCtrl::SetCurPSel(CPropertyGridProperty* property) {
+    if (property != m_refused) {
+        m_refused = nullptr;
+    }
     m_current = property;
     if (property != nullptr && property->m_item != nullptr && m_tree->currentItem() != property->m_item) {
         m_tree->setCurrentItem(property->m_item);
@@ -307,7 +399,21 @@ void CPropertyGridCtrl::SetCurPSel(CPropertyGridProperty* property) {
 
 void CPropertyGridCtrl::ShowDescription() {
     m_descriptionName->setText(m_current ? m_current->GetName() : QString());
-    m_descriptionText->setText(m_current ? m_current->GetDescription() : QString());
+    QString text = m_current ? m_current->GetDescription() : QString();
+    if (m_refused != nullptr && m_refused == m_current) {
+        text = m_refusal + QStringLiteral("\n\n") + text;
+    }
+    m_descriptionText->setText(text);
+}
+
+void CPropertyGridCtrl::ShowRefusal(CPropertyGridProperty* property, const QString& why) {
+    if (property == nullptr || property->m_grid != this) {
+        return;
+    }
+    SetCurPSel(property);
+    m_refused = property;
+    m_refusal = why;
+    ShowDescription();
 }
 
 void CPropertyGridCtrl::OnItemClicked(QTreeWidgetItem* item, int column) {
@@ -329,6 +435,11 @@ bool CPropertyGridCtrl::EditItem(CPropertyGridProperty* property) {
         return false;
     }
     SetCurPSel(property);
+    if (m_refused != nullptr) {
+        m_refused = nullptr;  // a new edit: the last refusal is no longer news
+        ShowDescription();
+    }
+    property->m_valueBeforeEdit = property->m_value;
     QWidget* editor = property->CreateInPlaceEdit(m_tree->viewport());
     property->m_inPlaceEdit = editor;
     m_editing = property;
@@ -391,7 +502,26 @@ bool CPropertyGridCtrl::ValidateItemData(CPropertyGridProperty* /*property*/) {
     return true;
 }
 
+bool CPropertyGridCtrl::FocusStaysWithEditor() const {
+    QWidget* editor = m_editing != nullptr ? m_editing->m_inPlaceEdit : nullptr;
+    if (editor == nullptr) {
+        return false;
+    }
+    // A list's entries open in a window of their own, which takes the focus while shown.
+    if (auto* combo = qobject_cast<QComboBox*>(editor); combo != nullptr && combo->view() != nullptr) {
+        QWidget* list = combo->view()->window();
+        if (list != nullptr && list != window() && list->isVisible()) {
+            return true;
+        }
+    }
+    QWidget* now = QApplication::focusWidget();
+    return now != nullptr && (now == editor || editor->isAncestorOf(now));
+}
+
 bool CPropertyGridCtrl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tree->viewport() && event->type() == QEvent::Resize) {
+        FitColumns();
+    }
     // A key the editor did not take travels on to the tree: Enter that ended an edit must
     // not open the editor again.
     if (watched == m_tree && event->type() == QEvent::KeyPress && event != m_editorKey) {
@@ -409,10 +539,11 @@ bool CPropertyGridCtrl::eventFilter(QObject* watched, QEvent* event) {
             EndEditItem(false);
             return true;
         }
-        // A list's own popup takes the focus while it is open; that does not end the edit.
+        // A list's own entries take the focus while they are open; that does not end the
+        // edit (the list is opened by the click that would otherwise close it).
         if (event->type() == QEvent::FocusOut &&
             static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
-            qobject_cast<QComboBox*>(m_editing->m_inPlaceEdit) != nullptr) {
+            qobject_cast<QComboBox*>(m_editing->m_inPlaceEdit) != nullptr && !FocusStaysWithEditor()) {
             EndEditItem(true);
         }
     }

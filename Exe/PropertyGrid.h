@@ -6,8 +6,16 @@
 // editor: a list for a property with options, a spin box for one with a spin range, else a
 // line edit. Enter, a click elsewhere or the loss of the focus ends the edit:
 // ValidateItemData, then the editor's text into the value (OnUpdateValue), then OnEndEdit.
-// Escape drops the edit. Picking a list entry takes it at once (OnSelectCombo) and ends the
-// edit the same way.
+// Escape drops the edit. A list opens its entries when clicked (body or arrow); picking one
+// takes it at once (OnSelectCombo) and ends the edit the same way. While the list is open the
+// edit stays open.
+//
+// The grid never moves under the pointer: every row is as tall as an editor from the start,
+// and the two columns always fit the width (the names take what they need up to the room a
+// value must keep), so an opening editor neither pushes rows down nor scrolls sideways.
+//
+// A property may refuse an edit after it ends (see ShowRefusal): it then shows the value in
+// force again and the description area says why.
 #pragma once
 
 #include <QString>
@@ -47,6 +55,8 @@ public:
     void SetValue(const QVariant& value);
     const QVariant& GetOriginalValue() const { return m_originalValue; }
     bool IsModified() const { return m_value != m_originalValue; }
+    // The value when the open (or last) edit began.
+    const QVariant& GetValueBeforeEdit() const { return m_valueBeforeEdit; }
 
     // A spin box editor whose arrows step within min..max; typed values are not limited.
     void EnableSpinControl(bool enable, int min, int max);
@@ -89,6 +99,7 @@ private:
     int m_data = 0;
     QVariant m_value;
     QVariant m_originalValue;
+    QVariant m_valueBeforeEdit;
     bool m_spin = false;
     int m_spinMin = 0;
     int m_spinMax = 0;
@@ -133,16 +144,31 @@ public:
     // Called when an edit ends, before the editor's text is taken into the value.
     virtual bool ValidateItemData(CPropertyGridProperty* property);
 
+    // Says in the description area why the property's last edit was refused, above its
+    // description, until another property is chosen or another edit begins.
+    void ShowRefusal(CPropertyGridProperty* property, const QString& why);
+    // The refusal shown; empty when none.
+    QString Refusal() const { return m_refused != nullptr ? m_refusal : QString(); }
+
     QTreeWidget* Tree() const { return m_tree; }
     QLabel* DescriptionName() const { return m_descriptionName; }
     QLabel* DescriptionText() const { return m_descriptionText; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class CPropertyGridProperty;
     void AddItems(CPropertyGridProperty* property, QTreeWidgetItem* parent);
+    // Row height from the editors' height in the grid's font.
+    void UpdateRowHeight();
+    // The name column as wide as the names need (or nameWidth), leaving the values some
+    // room; the value column takes the rest of the width.
+    void FitColumns();
+    void FitColumns(int nameWidth);
+    // Whether the focus, having left the open editor, is still inside it or its list.
+    bool FocusStaysWithEditor() const;
     void ShowDescription();
     void OnItemClicked(QTreeWidgetItem* item, int column);
     CPropertyGridProperty* PropertyOf(const QTreeWidgetItem* item) const;
@@ -154,6 +180,9 @@ private:
     std::vector<std::unique_ptr<CPropertyGridProperty>> m_properties;
     CPropertyGridProperty* m_current = nullptr;
     CPropertyGridProperty* m_editing = nullptr;
+    CPropertyGridProperty* m_refused = nullptr;
+    QString m_refusal;
+    class GridRowDelegate* m_rowDelegate = nullptr;
     const QEvent* m_editorKey = nullptr;  // the last key press the editor saw (compared, never read)
     bool m_markModified = false;
     int m_descriptionRows = 3;

@@ -7,7 +7,38 @@
 
 #include "ChildView.h"
 #include "GLObjectBTN.h"
+#include "IViewFrame.h"
 #include "WndBtn.h"
+
+namespace {
+
+// The scene's toggle buttons in list order (null entries and other objects skipped).
+std::vector<CGLObjectBTN*> ButtonsOf(const std::vector<CGLObject*>& objects) {
+    std::vector<CGLObjectBTN*> buttons;
+    for (CGLObject* object : objects) {
+        if (object && object->tag == L"BTN ") {
+            if (auto* button = dynamic_cast<CGLObjectBTN*>(object)) {
+                buttons.push_back(button);
+            }
+        }
+    }
+    return buttons;
+}
+
+bool Contains(const std::vector<int>& sorted, int id) {
+    return std::binary_search(sorted.begin(), sorted.end(), id);
+}
+
+void SetButtonState(CGLObjectBTN* button, int state) {
+    if (state != button->state) {
+        button->state = state;
+        if (button->Window()) {
+            button->Window()->Redraw();  // normal or dimmed picture
+        }
+    }
+}
+
+}  // namespace
 
 void CChildView::InitButtonBar() {
     // Buttons in window mode make their windows through this, as children of their view.
@@ -17,6 +48,24 @@ void CChildView::InitButtonBar() {
 void CChildView::ShowButtons(bool show) {
     if (show && m_nButtonLayoutMode == 1) {
         SetButtonLayoutMode(2);
+        // While hidden the buttons did not follow the tree's clicks. Shown beside the tree they
+        // are kept in step with it (see SyncButtonsToTree), so each starts as what is drawn of
+        // its group: on when an object of its id is shown. A button whose id no object has
+        // keeps its state.
+        const std::vector<CGLObject*>& objects = SceneObjects();
+        for (CGLObjectBTN* button : ButtonsOf(objects)) {
+            bool grouped = false;
+            bool shown = false;
+            for (const CGLObject* object : objects) {
+                if (object && object->id == button->id && object->tag != L"BTN " && object->tag != L"LOGO") {
+                    grouped = true;
+                    shown = shown || object->visible != 0;
+                }
+            }
+            if (grouped) {
+                SetButtonState(button, shown ? 1 : 0);
+            }
+        }
     } else if (!show && m_nButtonLayoutMode == 2) {
         SetButtonLayoutMode(1);
     }
@@ -43,15 +92,58 @@ void CChildView::LayoutButtons() {
 void CChildView::SetButtonStates(const std::vector<int>& ids) {
     std::vector<int> sorted(ids);
     std::sort(sorted.begin(), sorted.end());
-    for (CGLObject* object : SceneObjects()) {
-        if (object && object->tag == L"BTN ") {
-            if (auto* button = dynamic_cast<CGLObjectBTN*>(object)) {
-                const int state = std::binary_search(sorted.begin(), sorted.end(), button->id) ? 1 : 0;
-                if (state != button->state && button->Window()) {
-                    button->state = state;
-                    button->Window()->Redraw();  // normal or dimmed picture
+    for (CGLObjectBTN* button : ButtonsOf(SceneObjects())) {
+        SetButtonState(button, Contains(sorted, button->id) ? 1 : 0);
+    }
+}
+
+// A toggle button and the object tree never disagree about what is drawn. With a tree (the
+// buttons in use beside it) both follow one rule:
+// - the objects of an id that some node stands for are shown exactly when some node of that
+//   id is checked (what a check-box click gives), and a button of such an id is on exactly
+//   then;
+// - a toggle acts on the tree as a click on the check boxes of the nodes of its id does:
+//   those nodes and their subtrees take the button's new state; their ancestors and the
+//   nodes of every other id keep their marks;
+// - the objects and the buttons of every id whose marks changed then follow the tree.
+// The toggled button is the one that no longer agrees with the tree. Objects of an id that
+// no node stands for (and every object when there is no tree) take the state of the button
+// of their id; buttons themselves keep their visibility.
+void CChildView::SyncButtonsToTree() {
+    const std::vector<CGLObject*>& objects = SceneObjects();
+    const std::vector<CGLObjectBTN*> buttons = ButtonsOf(objects);
+    if (m_bHasTree && m_frame && !buttons.empty()) {
+        const std::vector<int> nodeIds = m_frame->TreeGetIds();
+        const std::vector<int> checked = m_frame->TreeGetCheckedIds();
+        std::vector<int> changed;
+        for (const CGLObjectBTN* button : buttons) {
+            const bool on = button->state != 0;
+            if (Contains(nodeIds, button->id) && Contains(checked, button->id) != on) {
+                const std::vector<int> ids = m_frame->TreeSetChecksOfId(button->id, on);
+                changed.insert(changed.end(), ids.begin(), ids.end());
+            }
+        }
+        if (!changed.empty()) {
+            std::sort(changed.begin(), changed.end());
+            changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+            const std::vector<int> nowChecked = m_frame->TreeGetCheckedIds();
+            for (CGLObject* object : objects) {
+                if (object && object->tag != L"BTN " && object->tag != L"LOGO" &&
+                    Contains(changed, object->id)) {
+                    object->visible = Contains(nowChecked, object->id) ? 1 : 0;
                 }
-                button->state = state;
+            }
+            for (CGLObjectBTN* button : buttons) {
+                if (Contains(changed, button->id)) {
+                    SetButtonState(button, Contains(nowChecked, button->id) ? 1 : 0);
+                }
+            }
+        }
+    }
+    for (const CGLObjectBTN* button : buttons) {
+        for (CGLObject* other : objects) {
+            if (other && other->tag != L"BTN " && other->id == button->id) {
+                other->visible = button->state;
             }
         }
     }

@@ -330,28 +330,6 @@ void CChildView::SetVisibleObjects(const std::vector<int>& ids) {
     }
 }
 
-void CChildView::SyncButtonsToTree() {
-    const std::vector<CGLObject*>& objects = SceneObjects();
-    std::vector<int> onIds;
-    for (CGLObject* object : objects) {
-        const auto* button = IsTag(object, L"BTN ") ? dynamic_cast<const CGLObjectBTN*>(object) : nullptr;
-        if (!button) {
-            continue;
-        }
-        for (CGLObject* other : objects) {
-            if (other && other->tag != L"BTN " && other->id == button->id) {
-                other->visible = button->state;
-            }
-        }
-        if (button->state) {
-            onIds.push_back(button->id);
-        }
-    }
-    if (m_bHasTree && m_frame) {
-        m_frame->TreeSetChecksFromIds(onIds);
-    }
-}
-
 std::vector<int> CChildView::GetCheckedTreeIds() {
     return m_frame ? m_frame->TreeGetCheckedIds() : std::vector<int>();
 }

@@ -27,6 +27,14 @@ public:
     virtual void TreeBuild(const std::vector<TreeItem>& items) = 0;
     virtual void TreeSelectById(int id) = 0;
     virtual std::vector<int> TreeGetSelectedIds() = 0;
+    // Object ids of the checked nodes, ascending (a grouping node gives -1).
     virtual std::vector<int> TreeGetCheckedIds() = 0;
+    // Object ids of every node, checked or not, ascending.
+    virtual std::vector<int> TreeGetIds() = 0;
+    // Checks exactly the nodes whose object id is in ids; nothing is propagated.
     virtual void TreeSetChecksFromIds(const std::vector<int>& ids) = 0;
+    // Every node standing for object id, with its whole subtree, takes the check mark, as a
+    // click on its check box gives; other nodes keep theirs. Returns the object ids of the
+    // nodes whose mark changed (unordered, repeats possible). The view is not told.
+    virtual std::vector<int> TreeSetChecksOfId(int id, bool checked) = 0;
 };

@@ -2,11 +2,14 @@
 // editor reaching the settings (and, for the speed, the view's animation), refused values, the
 // drop-down lists and a stored mouse scheme that is not in the list.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QTreeWidget>
 #include <cmath>
 #include <memory>
@@ -109,6 +112,26 @@ protected:
             << "the choice ended the edit";
     }
 
+    // Where every row of the grid lies, and how far the grid is scrolled.
+    struct Layout {
+        std::vector<QRect> rows;
+        int horizontal = 0;
+        int vertical = 0;
+        bool operator==(const Layout& o) const {
+            return rows == o.rows && horizontal == o.horizontal && vertical == o.vertical;
+        }
+    };
+    Layout GridLayout() const {
+        QTreeWidget* tree = m_pane->Grid()->Tree();
+        Layout layout;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            layout.rows.push_back(tree->visualItemRect(*it));
+        }
+        layout.horizontal = tree->horizontalScrollBar()->value();
+        layout.vertical = tree->verticalScrollBar()->value();
+        return layout;
+    }
+
     std::unique_ptr<CPropertiesWnd> m_pane;
 };
 
@@ -202,33 +225,62 @@ TEST_F(PropertiesWndGLTest, TypedValuesReachTheirSettingsOrAreRefused) {
         const char* typed;
         int speed;  // the animation speed afterwards
         ViewSettings settings;
+        const char* shown;    // the value the row shows afterwards
+        const char* refusal;  // what the description area says first; null when taken
     } cases[] = {
-        {"SPEED", "60", 60, {}},
-        {"SPEED", "0", 0, {}},
-        {"SPEED", "-5", 0, {}},     // shown as typed, taken as 0
-        {"SPEED", "500", 500, {}},  // the spin range limits only the arrows
-        {"Position", "0.25", 30, WithSetting(&ViewSettings::nearClipPosition, 0.25f)},
-        {"Position", "0", 30, WithSetting(&ViewSettings::nearClipPosition, 0.0f)},
-        {"Position", "1", 30, WithSetting(&ViewSettings::nearClipPosition, 1.0f)},
-        {"Position", "1.5", 30, {}},
-        {"Position", "-0.1", 30, {}},
-        {"Position", "abc", 30, WithSetting(&ViewSettings::nearClipPosition, 0.0f)},
-        {"Near plane of OpenGL", "0.5", 30, WithSetting(&ViewSettings::vrNearPlane, 0.5f)},
-        {"Near plane of OpenGL", "0", 30, {}},
-        {"Near plane of OpenGL", "-2", 30, {}},
-        {"Near plane of OpenGL", "nan", 30, {}},
-        {"Near plane of OpenGL", "inf", 30, {}},
-        {"Near plane of OpenGL", "100", 30, {}},  // not before the far plane
-        {"Far plane of OpenGL", "250", 30, WithSetting(&ViewSettings::vrFarPlane, 250.0f)},
-        {"Far plane of OpenGL", "1", 30, {}},     // not beyond the near plane
-        {"Far plane of OpenGL", "1e39", 30, {}},  // beyond a float
-        {"Far plane of OpenGL", "-100", 30, {}},
+        {"SPEED", "60", 60, {}, "60", nullptr},
+        {"SPEED", "0", 0, {}, "0", nullptr},
+        {"SPEED", "-5", 0, {}, "-5", nullptr},      // shown as typed, taken as 0
+        {"SPEED", "500", 500, {}, "500", nullptr},  // the spin range limits only the arrows
+        {"Position", "0.25", 30, WithSetting(&ViewSettings::nearClipPosition, 0.25f), "0.250000", nullptr},
+        {"Position", "0", 30, WithSetting(&ViewSettings::nearClipPosition, 0.0f), "0.000000", nullptr},
+        {"Position", "1", 30, WithSetting(&ViewSettings::nearClipPosition, 1.0f), "1.000000", nullptr},
+        {"Position",
+         "1.5",
+         30,
+         {},
+         "0.000100",
+         "\"1.5\" was not taken: the position must lie between 0 and 1."},
+        {"Position",
+         "-3",
+         30,
+         {},
+         "0.000100",
+         "\"-3\" was not taken: the position must lie between 0 and 1."},
+        {"Position", "abc", 30, WithSetting(&ViewSettings::nearClipPosition, 0.0f), "0.000000", nullptr},
+        {"Near plane of OpenGL", "0.5", 30, WithSetting(&ViewSettings::vrNearPlane, 0.5f), "0.500000",
+         nullptr},
+        {"Near plane of OpenGL",
+         "0",
+         30,
+         {},
+         "1.000000",
+         "\"0\" was not taken: the near plane must be greater than 0 and less than the far plane "
+         "(100.000000)."},
+        {"Near plane of OpenGL", "-2", 30, {}, "1.000000", "\"-2\" was not taken"},
+        {"Near plane of OpenGL", "nan", 30, {}, "1.000000", "\"nan\" was not taken"},
+        {"Near plane of OpenGL", "inf", 30, {}, "1.000000", "\"inf\" was not taken"},
+        {"Near plane of OpenGL", "100", 30, {}, "1.000000", "\"100\" was not taken"},  // not before the far
+                                                                                       // plane
+        {"Far plane of OpenGL", "250", 30, WithSetting(&ViewSettings::vrFarPlane, 250.0f), "250.000000",
+         nullptr},
+        {"Far plane of OpenGL",
+         "abc",
+         30,
+         {},
+         "100.000000",
+         "\"abc\" was not taken: the far plane must be a finite number greater than the near plane "
+         "(1.000000)."},
+        {"Far plane of OpenGL", "1", 30, {}, "100.000000", "\"1\" was not taken"},  // not beyond the near
+                                                                                    // plane
+        {"Far plane of OpenGL", "1e39", 30, {}, "100.000000", "\"1e39\" was not taken"},  // beyond a float
+        {"Far plane of OpenGL", "-100", 30, {}, "100.000000", "\"-100\" was not taken"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.row) + " := " + c.typed);
         GetViewSettings() = ViewSettings();
         GetAnimationSpeed() = 30;
-        MakePane();
+        COrbiscopePropertyGridCtrl* grid = MakePane();
         Type(c.row, QString::fromUtf8(c.typed));
         EXPECT_EQ(GetAnimationSpeed(), c.speed);
         const ViewSettings& s = GetViewSettings();
@@ -237,11 +289,64 @@ TEST_F(PropertiesWndGLTest, TypedValuesReachTheirSettingsOrAreRefused) {
         EXPECT_EQ(s.nearClipPosition, c.settings.nearClipPosition);
         EXPECT_EQ(s.vrNearPlane, c.settings.vrNearPlane);
         EXPECT_EQ(s.vrFarPlane, c.settings.vrFarPlane);
-        if (std::string(c.typed) == "-5") {
-            EXPECT_EQ(Row("SPEED")->Item()->text(1), QStringLiteral("-5"));
+
+        // The grid shows the value in force, in bold only when it differs from the start.
+        CPropertyGridProperty* row = Row(c.row);
+        EXPECT_EQ(row->Item()->text(1), QString::fromUtf8(c.shown));
+        EXPECT_EQ(row->Item()->font(1).bold(), row->IsModified());
+        const QString description = grid->DescriptionText()->text();
+        if (c.refusal != nullptr) {
+            EXPECT_FALSE(row->IsModified());
+            EXPECT_TRUE(description.startsWith(QString::fromUtf8(c.refusal))) << description.toStdString();
+            EXPECT_TRUE(description.endsWith(row->GetDescription()));
+        } else {
+            EXPECT_EQ(description, row->GetDescription());
         }
         m_pane.reset();
     }
+}
+
+// After a refusal the message stays until another row is chosen or another edit begins; an
+// accepted edit then shows the plain description. Japanese interface: Japanese reasons.
+TEST_F(PropertiesWndGLTest, RefusalIsExplainedUntilTheNextChoiceInTheInterfaceLanguage) {
+    COrbiscopePropertyGridCtrl* grid = MakePane();
+    Type("Position", QStringLiteral("2"));
+    EXPECT_TRUE(grid->DescriptionText()->text().startsWith(QStringLiteral("\"2\" was not taken")));
+    grid->SetCurPSel(Row("SPEED"));
+    EXPECT_EQ(grid->DescriptionText()->text(), Row("SPEED")->GetDescription());
+    grid->SetCurPSel(Row("Position"));
+    EXPECT_EQ(grid->DescriptionText()->text(), Row("Position")->GetDescription());
+    Type("Position", QStringLiteral("7"));
+    ASSERT_FALSE(grid->Refusal().isEmpty());
+    Type("Position", QStringLiteral("0.5"));
+    EXPECT_TRUE(grid->Refusal().isEmpty());
+    EXPECT_EQ(grid->DescriptionText()->text(), Row("Position")->GetDescription());
+    EXPECT_EQ(GetViewSettings().nearClipPosition, 0.5f);
+    m_pane.reset();
+
+    SetJapanese(true);
+    GetViewSettings() = ViewSettings();
+    grid = MakePane();
+    const struct {
+        const char* row;
+        const char* typed;
+        const char* refusal;
+    } japanese[] = {
+        {"位置", "1.5", "「1.5」は設定できません。位置は0から1の範囲で指定してください。"},
+        {"OpenGLの最前面", "0",
+         "「0」は設定できません。最前面には0より大きく、最背面(100.000000)より小さい値を指定してください。"},
+        {"OpenGLの最背面", "abc",
+         "「abc」は設定できません。最背面には最前面(1.000000)より大きい有限の値を指定してください。"},
+    };
+    for (const auto& c : japanese) {
+        SCOPED_TRACE(c.row);
+        Type(c.row, QString::fromUtf8(c.typed));
+        EXPECT_TRUE(grid->DescriptionText()->text().startsWith(QString::fromUtf8(c.refusal)))
+            << grid->DescriptionText()->text().toStdString();
+    }
+    EXPECT_EQ(GetViewSettings().nearClipPosition, ViewSettings().nearClipPosition);
+    EXPECT_EQ(GetViewSettings().vrNearPlane, ViewSettings().vrNearPlane);
+    EXPECT_EQ(GetViewSettings().vrFarPlane, ViewSettings().vrFarPlane);
 }
 
 TEST_F(PropertiesWndGLTest, EscapeDropsTheEditAndAModifiedValueIsBold) {
@@ -341,6 +446,76 @@ TEST_F(PropertiesWndGLTest, SpeedReachesTheViewsAnimation) {
     (void)m_pane.release();  // the frame owns its pane
     frame.reset();
     VGLib::Timer::TimeGetTimeTimer::Instance().SetSource(nullptr);
+}
+
+// A user opens a list with the mouse: a click on the value opens its editor, a click on the
+// editor's arrow (or its body) lists the entries, a click on an entry takes it. The window is
+// active and the pane narrower than names and values together, as docked in the program; the
+// grid does not move while editors open.
+TEST_F(PropertiesWndGLTest, ListsOpenWithTheMouseAndTheGridStaysPut) {
+    enum Where { Arrow, Body };
+    const struct {
+        const char* row;
+        Where where;
+        const char* entry;
+        int ViewSettings::*setting;
+        int value;
+    } cases[] = {
+        {"Near clip", Arrow, "Off", &ViewSettings::nearClipEnabled, 0},
+        {"Near clip", Body, "Off", &ViewSettings::nearClipEnabled, 0},
+        {"Operation", Arrow, "TYPE C", &ViewSettings::mouseOperation, 6},
+        {"Operation", Body, "TYPE C", &ViewSettings::mouseOperation, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + (c.where == Arrow ? " by the arrow" : " by the body"));
+        GetViewSettings() = ViewSettings();
+        MakePane();
+        m_pane->resize(240, 600);
+        m_pane->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_pane.get()));
+        QTest::qWait(50);
+        QTreeWidget* tree = m_pane->Grid()->Tree();
+        const Layout before = GridLayout();
+
+        CPropertyGridProperty* row = Row(c.row);
+        const QRect cell = tree->visualRect(tree->indexFromItem(row->Item(), 1));
+        ASSERT_TRUE(tree->viewport()->rect().contains(cell.center()));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        auto* combo = qobject_cast<QComboBox*>(row->InPlaceEdit());
+        ASSERT_NE(combo, nullptr);
+        QTest::qWait(50);  // layouts that the editor might set off
+        EXPECT_TRUE(GridLayout() == before) << "the grid moved when the editor opened";
+        EXPECT_TRUE(tree->viewport()->rect().contains(combo->geometry())) << "the editor lies out of sight";
+
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        const QRect arrow =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+        const QPoint at = c.where == Arrow ? arrow.center() : QPoint(4, combo->height() / 2);
+        QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, at);
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000))
+            << "the entries were not listed";
+        ASSERT_EQ(row->InPlaceEdit(), combo) << "the click closed the editor";
+        EXPECT_TRUE(GridLayout() == before) << "the grid moved when the list opened";
+
+        // A user's next click comes later than a double click would: the list ignores a
+        // release that quick after it opened on a press.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const int index = combo->findText(QString::fromUtf8(c.entry));
+        ASSERT_GE(index, 0);
+        const QRect entry = list->visualRect(list->model()->index(index, 0)) & list->viewport()->rect();
+        ASSERT_FALSE(entry.isEmpty());
+        EXPECT_GE(entry.width(), list->fontMetrics().horizontalAdvance(QString::fromUtf8(c.entry)))
+            << "the entry is cut short";
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, entry.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return row->InPlaceEdit() == nullptr; }, 2000));
+        EXPECT_EQ(GetViewSettings().*c.setting, c.value);
+        EXPECT_EQ(row->Item()->text(1), QString::fromUtf8(c.entry));
+        EXPECT_TRUE(GridLayout() == before) << "the grid moved when the edit ended";
+        m_pane.reset();
+    }
 }
 
 }  // namespace

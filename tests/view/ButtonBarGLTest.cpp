@@ -207,13 +207,14 @@ TEST_F(ButtonBar, DisabledButtonsIgnoreClicksUntilTheButtonCommand) {
     EXPECT_FALSE(button->enabled);
     view.Frame();
     EXPECT_EQ(OnlyWindow(view), nullptr);  // a disabled button makes no window
-    const size_t checkRequests = frame.checkRequests.size();
+    const size_t checkRequests = frame.checkRequests.size() + frame.subtreeCheckRequests.size();
     const std::vector<int> checks = frame.TreeGetCheckedIds();
 
     Click(&view, QPoint(4, 4));
     EXPECT_EQ(button->state, 1);
     EXPECT_EQ(button->pressed, 0);
-    EXPECT_EQ(frame.checkRequests.size(), checkRequests);  // the tree's checks are left alone
+    // the tree's checks are left alone
+    EXPECT_EQ(frame.checkRequests.size() + frame.subtreeCheckRequests.size(), checkRequests);
     EXPECT_EQ(frame.TreeGetCheckedIds(), checks);
     EXPECT_TRUE(Reddish(view.Frame().pixel(100, 75)));
 
@@ -231,8 +232,8 @@ TEST_F(ButtonBar, DisabledButtonsIgnoreClicksUntilTheButtonCommand) {
     ASSERT_NE(window, nullptr);
     Click(window, QPoint(3, 3));
     EXPECT_EQ(button->state, 0);
-    ASSERT_FALSE(frame.checkRequests.empty());
-    EXPECT_TRUE(frame.checkRequests.back().empty());
+    ASSERT_FALSE(frame.subtreeCheckRequests.empty());
+    EXPECT_EQ(frame.subtreeCheckRequests.back(), std::make_pair(kGroup, false));
     EXPECT_TRUE(frame.TreeGetCheckedIds().empty());
     EXPECT_EQ(view.Frame().pixel(100, 75) & 0xFFFFFF, qRgb(0, 0, 200) & 0xFFFFFF);
     view.SetButtonStates({kGroup});
@@ -246,11 +247,11 @@ TEST_F(ButtonBar, DisabledButtonsIgnoreClicksUntilTheButtonCommand) {
     EXPECT_TRUE(window->isHidden());
     view.Frame();
     EXPECT_TRUE(window->isHidden());
-    const size_t requestsWhileHidden = frame.checkRequests.size();
+    const size_t requestsWhileHidden = frame.checkRequests.size() + frame.subtreeCheckRequests.size();
     Click(&view, QPoint(3, 3));
     EXPECT_EQ(button->state, 1);
     EXPECT_EQ(button->pressed, 0);
-    EXPECT_EQ(frame.checkRequests.size(), requestsWhileHidden);
+    EXPECT_EQ(frame.checkRequests.size() + frame.subtreeCheckRequests.size(), requestsWhileHidden);
     view.ShowButtons(false);  // already hidden: nothing changes
     EXPECT_EQ(view.ButtonLayoutMode(), 1);
 }

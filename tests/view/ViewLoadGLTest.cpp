@@ -408,7 +408,9 @@ TEST_F(ViewLoad, ButtonsDriveVisibilityAndTreeChecks) {
         const int expected = o->tag == L"BTN " || o->id == 4 ? 1 : 0;
         EXPECT_EQ(o->visible, expected);
     }
-    EXPECT_EQ(frame.checkRequests, std::vector<std::vector<int>>{{4}});
+    // No node stands for 3 (the scene has no tree record): the tree is left alone.
+    EXPECT_TRUE(frame.subtreeCheckRequests.empty());
+    EXPECT_TRUE(frame.checkRequests.empty());
 }
 
 TEST_F(ViewLoad, WindowSizeFromTheSceneStaysOnTheScreen) {

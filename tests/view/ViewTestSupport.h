@@ -135,7 +135,8 @@ private:
 
 // The main window as the view sees it, recording every call. Its tree answers as the real
 // pane does: a build shows the nodes reachable from the top level, all checked; selections
-// and check marks exist only for shown nodes.
+// and check marks exist only for shown nodes; a node's subtree follows its mark when the view
+// sets the marks of an id.
 class FakeFrame : public IViewFrame {
 public:
     std::wstring GetWindowText() override { return title; }
@@ -156,8 +157,9 @@ public:
         tree = items;
         m_nodes.clear();
         m_selected.clear();
-        for (const TreePlacement& placed : PlaceTreeNodes(items)) {
-            m_nodes.push_back({items[placed.item].data, true});
+        const std::vector<TreePlacement> placed = PlaceTreeNodes(items);
+        for (size_t at : DepthFirstOrder(placed)) {
+            m_nodes.push_back({items[placed[at].item].data, placed[at].depth, true});
         }
     }
     void TreeSelectById(int id) override {
@@ -179,11 +181,37 @@ public:
         std::sort(ids.begin(), ids.end());
         return ids;
     }
+    std::vector<int> TreeGetIds() override {
+        std::vector<int> ids;
+        for (const Node& node : m_nodes) {
+            ids.push_back(node.data);
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
     void TreeSetChecksFromIds(const std::vector<int>& ids) override {
         checkRequests.push_back(ids);
         for (Node& node : m_nodes) {
             node.checked = std::find(ids.begin(), ids.end(), node.data) != ids.end();
         }
+    }
+    std::vector<int> TreeSetChecksOfId(int id, bool checked) override {
+        subtreeCheckRequests.push_back({id, checked});
+        std::vector<int> changed;
+        for (size_t i = 0; i < m_nodes.size(); ++i) {
+            if (m_nodes[i].data != id) {
+                continue;
+            }
+            // Depth-first order: the subtree is the run of deeper nodes that follows.
+            for (size_t at = i; at < m_nodes.size() && (at == i || m_nodes[at].depth > m_nodes[i].depth);
+                 ++at) {
+                if (m_nodes[at].checked != checked) {
+                    m_nodes[at].checked = checked;
+                    changed.push_back(m_nodes[at].data);
+                }
+            }
+        }
+        return changed;
     }
 
     // What a user's click on a node's check box leaves in the tree (the subtree is the
@@ -217,10 +245,13 @@ public:
     std::vector<TreeItem> tree;
     std::vector<int> selectRequests;
     std::vector<std::vector<int>> checkRequests;
+    std::vector<std::pair<int, bool>> subtreeCheckRequests;
 
 private:
+    // Shown nodes in depth-first order, as the pane lists them.
     struct Node {
         int data;
+        int depth;
         bool checked;
     };
     std::vector<Node> m_nodes;
