@@ -21,6 +21,7 @@
 #include "DeviceContext.h"
 #include "IChildView.h"
 #include "IEnvironmentTarget.h"
+#include "ListRecorder.h"
 #include "SceneParser.h"
 #include "SceneTypes.h"
 #include "Stopwatch.h"
@@ -230,6 +231,12 @@ public:
 
     // Frames requested so far (RenderFrame calls that were not dropped).
     int FrameRequests() const { return m_frameRequests; }
+
+    // ---- Display lists recorded after a shown frame (ChildViewLists.cpp)
+    // One step of the recording (what the timer started by a shown frame runs).
+    void RecordListsStep();
+    // Whether steps of the recording are due.
+    bool ListRecordingPending() const;
 
     // ---- Mouse and keyboard input (ChildViewInput.cpp) and the view's own navigation
     //      (ChildViewNavigation.cpp)
@@ -476,6 +483,9 @@ private:
     void ClearToBackground();
     // Lets the visible objects build their OpenGL resources ahead of the frame that shows them.
     void PrepareObjects();
+    void InitListRecording();
+    ListRecorder m_listRecorder;
+    QTimer* m_listTimer = nullptr;
 
     QTimer* m_idleTimer = nullptr;
     QTimer* m_cycleTimer = nullptr;
