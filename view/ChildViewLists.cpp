@@ -10,10 +10,13 @@ void CChildView::InitListRecording() {
     m_listTimer = new QTimer(this);
     m_listTimer->setInterval(0);
     connect(m_listTimer, &QTimer::timeout, this, &CChildView::RecordListsStep);
-    // Every shown frame may show objects without lists (a load, a cycle step, a context
-    // made again); a step finds out and stops the timer when there are none.
+    // Every shown frame of the scene may show objects without lists (a load, a cycle step, a
+    // context made again); a step finds out and stops the timer when there are none. Frames
+    // that only cleared the window (before the scene could be seen) start nothing: the lists
+    // wait for the frame that shows the scene. Connected before the view's own slot, which
+    // clears the flag.
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
-        if (!m_listTimer->isActive()) {
+        if (m_sceneFrameUnshown && !m_listTimer->isActive()) {
             m_listTimer->start();
         }
     });

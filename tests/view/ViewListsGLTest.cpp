@@ -12,6 +12,7 @@
 #include "GLObjectPOLY.h"
 #include "HostServices.h"
 #include "ListRecorder.h"
+#include "PhaseTrace.h"
 #include "SceneRecordsENV.h"
 #include "SceneRecordsFLD.h"
 #include "SceneRecordsLIGH.h"
@@ -63,6 +64,17 @@ void WriteSetting(SceneWriter& writer) {
     FieldRecord field;
     field.camera = std::array<float, 9>{0, 0, 4, 0, 0, 0, 0, 1, 0};  // the whole -1..1 in view
     field.Write(writer, Common(1, 1));
+}
+
+std::vector<std::string>& Marks() {
+    static std::vector<std::string> marks;
+    return marks;
+}
+
+void RecordMark(const char* phase, bool begin) {
+    if (begin) {
+        Marks().push_back(phase);
+    }
 }
 
 std::vector<CGLObjectPOLY*> Surfaces(CChildView& view) {
@@ -118,12 +130,19 @@ TEST_F(ViewLists, ShownFrameIsFollowedByTheListsAndTheSamePixels) {
     EXPECT_FALSE(surfaces[0]->DrawsFromLists());
     EXPECT_FALSE(view.ListRecordingPending()) << "a frame that was not shown records nothing";
 
+    Marks().clear();
+    phasetrace::SetSink(RecordMark);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return surfaces[0]->DrawsFromLists() && surfaces[1]->DrawsFromLists(); }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view.ListRecordingPending(); }, 5000));
     EXPECT_EQ(titles, (std::vector<std::wstring>{ListRecorder::RecordingTitle(), L"window"}));
+    phasetrace::SetSink(nullptr);
+    const auto shown = std::find(Marks().begin(), Marks().end(), "scene-frame-shown");
+    const auto recorded = std::find(Marks().begin(), Marks().end(), "record");
+    EXPECT_TRUE(shown < recorded && recorded != Marks().end())
+        << "the lists follow the frame that shows the scene";
     view.hide();
     EXPECT_EQ(view.Frame(), fromArrays);
     host::SetWindowTitleAccess(nullptr, nullptr);
