@@ -896,12 +896,16 @@ void CGLObjectPOLY::DrawArrays(bool negateNormals, CGLObjectTEX* tex) {
     glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, vertices.GetData());
     glNormalPointer(GL_FLOAT, 0, normalData);
+    // Long runs go in parts of whole triangles or quadrilaterals (the same faces in the same
+    // order): the driver copies each drawing's indices, and a copy of a whole large surface's
+    // would stay with the process as its peak.
+    constexpr int64 kIndicesPerDrawing = 3 * 4 * 16384;
     const int* last = nullptr;
     for (const Run& run : m_runs) {
-        if (run.count > 0) {
-            glDrawElements(run.mode, static_cast<GLsizei>(run.count), GL_UNSIGNED_INT,
-                           indices.GetData() + run.start);
-            last = indices.GetData() + run.start + run.count - 1;
+        for (int64 at = run.start; at < run.start + run.count; at += kIndicesPerDrawing) {
+            const int64 count = std::min(kIndicesPerDrawing, run.start + run.count - at);
+            glDrawElements(run.mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT, indices.GetData() + at);
+            last = indices.GetData() + at + count - 1;
         }
     }
     glDisableClientState(GL_VERTEX_ARRAY);
