@@ -446,15 +446,15 @@ int main(int argc, char** argv) {
             return it == run.begun.end() ? 0.0 : static_cast<double>(it->second);
         });
         std::printf("  frames with the scene drawn up to the first shown one: %.0f\n", draws);
-    }
-    for (size_t v = 0; v < viewers.size(); ++v) {
         std::vector<double> peaks, recorded;
         for (const ViewerRun& run : runs[v]) {
             peaks.push_back(run.peakMb);
             recorded.push_back(run.listsRecordedMs);
         }
-        std::printf("  display lists recorded at %.0f ms (median); peak resident memory %.0f MB (median)\n",
-                    Median(recorded), Median(peaks));
+        std::printf(
+            "  display lists recorded after the first frame at %.0f ms (0: during it); peak resident memory "
+            "%.0f MB (medians)\n",
+            Median(recorded), Median(peaks));
     }
     if (f3d) {
         std::vector<double> ms, peaks;

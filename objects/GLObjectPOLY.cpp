@@ -542,9 +542,20 @@ void CGLObjectPOLY::EnsurePolygonOrder() {
         int* out = sortedIndices.GetData();
         const int* in = indices.GetData();
         int64 used = 0;
+        const int* sizes = polygonSizes.GetData();
         for (int64 i = 0; i < count; ++i) {
+            // The sorted order jumps about the stored polygons: ask for those a few steps
+            // ahead while this one is copied.
+            if (i + 32 < count) {
+                const uint32_t ahead = order[static_cast<size_t>(i + 32)];
+                __builtin_prefetch(sizes + ahead);
+                __builtin_prefetch(starts.data() + ahead);
+            }
+            if (i + 16 < count) {
+                __builtin_prefetch(in + starts[order[static_cast<size_t>(i + 16)]]);
+            }
             const uint32_t j = order[static_cast<size_t>(i)];
-            const int size = polygonSizes[j];
+            const int size = sizes[j];
             sortedSizes[i] = size;
             std::copy(in + starts[j], in + starts[j] + size, out);
             out += size;

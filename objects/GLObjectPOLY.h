@@ -1,8 +1,9 @@
 // The polygon surface object ("POLY"): a static mesh stored quantised inside its bounding
 // box, drawn from its arrays until its display lists have been recorded (the view records
 // them once a frame has shown the surface) and from the lists after that, with fill and
-// outline switches, silhouette shading and an optional (scrolling) texture. Also the pieces the animated
-// polygon object shares with it, and the display-adapter test behind GeForce mode.
+// outline switches, silhouette shading and an optional (scrolling) texture. Also the pieces
+// the animated polygon object shares with it, and the display-adapter test behind GeForce
+// mode.
 #pragma once
 
 #include <cmath>
