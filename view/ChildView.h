@@ -484,8 +484,6 @@ private:
     // Lets the visible objects build their OpenGL resources ahead of the frame that shows them.
     void PrepareObjects();
     void InitListRecording();
-    ListRecorder m_listRecorder;
-    QTimer* m_listTimer = nullptr;
 
     QTimer* m_idleTimer = nullptr;
     QTimer* m_cycleTimer = nullptr;
@@ -500,4 +498,8 @@ private:
     void OnTouch(QTouchEvent* event);
     std::shared_ptr<TouchInput> m_touch;  // null while touch is off
     // ---- end of touch input
+
+    // ---- Display lists recorded after a shown frame (ChildViewLists.cpp)
+    ListRecorder m_listRecorder;
+    QTimer* m_listTimer = nullptr;
 };
