@@ -1,11 +1,17 @@
 // Time from starting the real viewer to its first shown frame of a generated scene with one
-// lit two-sided surface of about a million triangles, split by phase, side by side with other
-// viewers in the same run (rounds interleaved, medians).
+// lit two-sided surface of about a million triangles, split by phase, and its peak memory,
+// side by side with other viewers in the same run.
 //
 // The viewer reports its phases when ORBISCOPE_PHASE_TRACE is set (one line per mark on the
-// error stream); it is ended once the first frame with the scene has reached the screen.
+// error stream); the time is that of the first frame with the scene on the screen. The viewer
+// is ended once its display lists are recorded too (or 1.5 s after that frame when it reports
+// no recording), so that its peak resident memory counts them. Its camera shows the whole
+// sheet, as f3d does.
 // Another viewer (f3d) is given the same triangles as a .vtp file written here and timed from
-// start to its exit after rendering one frame to an image file.
+// start to its exit after rendering one frame to an image file; peak memory of its process.
+// Each round runs every program once, the order rotating from round to round, and the ratios
+// to f3d are taken per round; the medians of those ratios are printed (the machine may be
+// shared: a busy moment then slows both programs of a round alike).
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/first_frame_bench
 //       [--side 708] [--rounds 9] [--viewer path]... [--f3d] [--keep folder]
 // bench/first_frame_vs_f3d.sh installs f3d and runs it so.
@@ -13,10 +19,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +73,11 @@ SceneWriter MakeScene(const PolyRecord& sheet) {
     CommonFields field;
     field.id = 1;
     field.fieldId = 1;
-    FieldRecord().Write(writer, field);
+    // The sheet (-1..1) is drawn 5 x 1.1 / 0.3 times larger than the projection's half
+    // height of 5 x 1.1 x 540 / 960: a camera 6.5 away makes it fit with a small margin.
+    FieldRecord fieldRecord;
+    fieldRecord.camera = std::array<float, 9>{0, 0, 6.5f, 0, 0, 0, 0, 1, 0};
+    fieldRecord.Write(writer, field);
     CommonFields surface;
     surface.id = 5;
     surface.fieldId = 1;
@@ -148,6 +160,9 @@ struct ViewerRun {
     // The first frame with the scene shown after the view's last resize (the scene's layout
     // applied), watched for a while after the first shown frame.
     double settledShownMs = 0;
+    // When the display lists were recorded (0: not reported), and the peak resident size.
+    double listsRecordedMs = 0;
+    double peakMb = 0;
 };
 
 ViewerRun RunViewer(const std::string& exe, const std::string& scene, const std::string& home) {
@@ -188,6 +203,7 @@ ViewerRun RunViewer(const std::string& exe, const std::string& scene, const std:
         return run;
     }
     std::string pending;
+    bool sawRecording = false;  // a list piece was recorded after the shown frame
     std::map<std::string, double> openSince;
     std::vector<std::pair<std::string, double>> events;  // resizes and shown frames
     auto handle = [&](const std::string& line) {
@@ -204,8 +220,12 @@ ViewerRun RunViewer(const std::string& exe, const std::string& scene, const std:
         if (std::strcmp(phase, "view-resize") == 0 || std::strcmp(phase, "scene-frame-shown") == 0) {
             events.emplace_back(phase, ms);
         }
+        if (std::strcmp(phase, "lists-recorded") == 0 && run.listsRecordedMs == 0) {
+            run.listsRecordedMs = ms;
+        }
         if (run.ok) {
-            return;  // only watching the layout now
+            sawRecording = sawRecording || std::strcmp(phase, "record") == 0;
+            return;  // only watching the layout and the recording now
         }
         if (std::strcmp(what, "begin") == 0) {
             openSince[phase] = ms;
@@ -222,15 +242,17 @@ ViewerRun RunViewer(const std::string& exe, const std::string& scene, const std:
             run.ok = true;
         }
     };
-    // Read until the first shown frame, then watch 1.5 s more for a later resize.
+    // Read until the first shown frame, then watch 1.5 s more for a later resize, and on
+    // until the lists are recorded (at most a minute).
     constexpr double kWatchMs = 1500;
     for (;;) {
         const double now = (NowNs() - start) / 1e6;
-        if (run.ok && now > run.shownMs + kWatchMs) {
+        const bool listsDone = run.listsRecordedMs > 0 || !sawRecording;
+        if (run.ok && now > run.shownMs + kWatchMs && (listsDone || now > run.shownMs + 60000)) {
             break;
         }
         pollfd fd{pipeFds[0], POLLIN, 0};
-        const int timeout = run.ok ? static_cast<int>(run.shownMs + kWatchMs - now) + 1 : 60000;
+        const int timeout = run.ok ? std::max(1, static_cast<int>(run.shownMs + kWatchMs - now) + 1) : 60000;
         if (poll(&fd, 1, timeout) <= 0) {
             if (!run.ok) {
                 break;  // no frame within a minute
@@ -263,7 +285,9 @@ ViewerRun RunViewer(const std::string& exe, const std::string& scene, const std:
     }
     kill(pid, SIGKILL);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.peakMb = usage.ru_maxrss / 1024.0;
     close(pipeFds[0]);
     return run;
 }
@@ -273,13 +297,36 @@ double Total(const ViewerRun& run, const std::string& phase) {
     return it == run.totalMs.end() ? 0.0 : it->second;
 }
 
-double RunF3d(const std::string& vtp, const std::string& png) {
-    const std::string command = "f3d --resolution=" + std::to_string(kWidth) + "," + std::to_string(kHeight) +
-                                " --output=" + png + " " + vtp + " > /dev/null 2>&1";
+struct F3dRun {
+    double ms = -1;  // start to exit; -1 when it failed
+    double peakMb = 0;
+};
+
+F3dRun RunF3d(const std::string& vtp, const std::string& png) {
+    F3dRun run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string arg0 = "f3d", arg1 = "--resolution=" + std::to_string(kWidth) + "," + std::to_string(kHeight),
+                arg2 = "--output=" + png, arg3 = vtp;
+    char* argv[] = {arg0.data(), arg1.data(), arg2.data(), arg3.data(), nullptr};
+    pid_t pid = 0;
     const int64_t start = NowNs();
-    const int status = std::system(command.c_str());
+    const int spawned = posix_spawnp(&pid, "f3d", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return run;
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     const double ms = (NowNs() - start) / 1e6;
-    return status == 0 ? ms : -1;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        run.ms = ms;
+        run.peakMb = usage.ru_maxrss / 1024.0;
+    }
+    return run;
 }
 
 double Median(std::vector<double> v) {
@@ -331,23 +378,27 @@ int main(int argc, char** argv) {
                 sheet.polygonSizes.size(), kWidth, kHeight, rounds);
 
     std::vector<std::vector<ViewerRun>> runs(viewers.size());
-    std::vector<double> f3dMs;
+    std::vector<F3dRun> f3dRuns;
+    // Programs of a round: the viewers, then f3d; round r starts with program r mod count.
+    const size_t programs = viewers.size() + (f3d ? 1 : 0);
     for (int r = 0; r < rounds; ++r) {
-        for (size_t v = 0; v < viewers.size(); ++v) {
-            const ViewerRun run = RunViewer(viewers[v], scene, folder);
-            if (!run.ok) {
-                std::fprintf(stderr, "%s showed no frame of the scene\n", viewers[v].c_str());
-                return 1;
+        for (size_t i = 0; i < programs; ++i) {
+            const size_t p = (static_cast<size_t>(r) + i) % programs;
+            if (p < viewers.size()) {
+                const ViewerRun run = RunViewer(viewers[p], scene, folder);
+                if (!run.ok) {
+                    std::fprintf(stderr, "%s showed no frame of the scene\n", viewers[p].c_str());
+                    return 1;
+                }
+                runs[p].push_back(run);
+            } else {
+                const F3dRun run = RunF3d(vtp, folder + "/f3d.png");
+                if (run.ms < 0) {
+                    std::fprintf(stderr, "f3d failed\n");
+                    return 1;
+                }
+                f3dRuns.push_back(run);
             }
-            runs[v].push_back(run);
-        }
-        if (f3d) {
-            const double ms = RunF3d(vtp, folder + "/f3d.png");
-            if (ms < 0) {
-                std::fprintf(stderr, "f3d failed\n");
-                return 1;
-            }
-            f3dMs.push_back(ms);
         }
     }
 
@@ -395,21 +446,43 @@ int main(int argc, char** argv) {
             return it == run.begun.end() ? 0.0 : static_cast<double>(it->second);
         });
         std::printf("  frames with the scene drawn up to the first shown one: %.0f\n", draws);
+        std::vector<double> peaks, recorded;
+        for (const ViewerRun& run : runs[v]) {
+            peaks.push_back(run.peakMb);
+            recorded.push_back(run.listsRecordedMs);
+        }
+        std::printf(
+            "  display lists recorded after the first frame at %.0f ms (0: during it); peak resident memory "
+            "%.0f MB (medians)\n",
+            Median(recorded), Median(peaks));
     }
     if (f3d) {
-        const double ms = Median(f3dMs);
-        std::printf("\nf3d 1 frame to an image file, start to exit: %.0f ms (median)\n", ms);
+        std::vector<double> ms, peaks;
+        for (const F3dRun& run : f3dRuns) {
+            ms.push_back(run.ms);
+            peaks.push_back(run.peakMb);
+        }
+        std::printf(
+            "\nf3d 1 frame to an image file, start to exit: %.0f ms; peak resident memory %.0f MB "
+            "(medians)\n",
+            Median(ms), Median(peaks));
         for (size_t v = 0; v < viewers.size(); ++v) {
-            std::vector<double> shown;
-            for (const ViewerRun& run : runs[v]) {
-                shown.push_back(run.shownMs);
+            std::vector<double> shown, settled, memory;
+            for (size_t r = 0; r < runs[v].size(); ++r) {
+                shown.push_back(runs[v][r].shownMs / f3dRuns[r].ms);
+                settled.push_back(runs[v][r].settledShownMs / f3dRuns[r].ms);
+                memory.push_back(runs[v][r].peakMb / f3dRuns[r].peakMb);
             }
-            std::vector<double> settled;
-            for (const ViewerRun& run : runs[v]) {
-                settled.push_back(run.settledShownMs);
+            std::printf(
+                "  %s / f3d, medians of the %zu per-round ratios: first frame %.2f (at its final layout "
+                "%.2f), "
+                "peak memory %.2f\n",
+                viewers[v].c_str(), shown.size(), Median(shown), Median(settled), Median(memory));
+            std::printf("    per round, first frame:");
+            for (double ratio : shown) {
+                std::printf(" %.2f", ratio);
             }
-            std::printf("  ratio %s / f3d: %.2f (first frame at its final layout: %.2f)\n",
-                        viewers[v].c_str(), Median(shown) / ms, Median(settled) / ms);
+            std::printf("\n");
         }
     }
     if (keep.empty()) {

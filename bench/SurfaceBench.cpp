@@ -1,13 +1,12 @@
 // Polygon surface speed and memory, printed as ratios from one run:
 //   1. ReadData of a generated surface record of about one million triangles, against reading
 //      the same record bytes from a file into memory;
-//   2. the frame time of drawing that surface from its display lists (lit, both faces), against
-//      a minimal loop drawing the same triangles from plain vertex arrays with the same states,
-//      in the same context and viewport (the object's path should not be slower by over 10 %).
-//      The surface draws its polygons sorted by the dominant axis of their normals; the loop
-//      draws them in that order, and for comparison also in stored order (the sort scatters
-//      neighbouring triangles, which costs the rasteriser's vertex cache);
-//   3. peak memory per million triangles after loading, and once the lists are compiled; the
+//   2. the first frame (drawn from the surface's arrays, with the polygon sort), the recording
+//      of its display lists, and the frame time of drawing it from them (lit, both faces),
+//      against a minimal loop drawing the same triangles in their stored order from buffer
+//      objects with the same states, in the same context and viewport (the object's path
+//      should not be slower by over 10 %). Medians of interleaved frames;
+//   3. peak memory per million triangles after loading, and while the lists are recorded; the
 //      resident figure also as the viewer holds it, with the file image it keeps;
 //   4. the polygon sort, and recording the list three ways: a call per vertex attribute (as the
 //      surface records it), one drawing of indices per run, one drawing of arrays per run
@@ -21,6 +20,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -30,6 +30,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,8 +200,18 @@ int main(int argc, char** argv) {
         poly->DrawInPass({}, nullptr, 0, 1);
         glFinish();
     };
+    // A second copy that never records its lists: the frames drawn before the lists exist.
+    const std::unique_ptr<CGLObjectPOLY> unlisted = Load(file, view);
+    unlisted->SetMatrix(camera);
+    auto arraysFrame = [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        unlisted->DrawInPass({}, nullptr, 0, 1);
+        glFinish();
+    };
 
-    // The same triangles from plain arrays, with the states the object sets for 0xC06.
+    // The same triangles from buffer objects in their stored order, with the states the
+    // object sets for 0xC06. Taken before the first draw, which puts the surface's polygons
+    // into its drawing order.
     std::vector<float> positions, normals;
     for (int64 k = 0; k < poly->vertices.GetSize(); ++k) {
         const auto& p = poly->vertices[k];
@@ -221,8 +232,21 @@ int main(int argc, char** argv) {
             }
         }
     }
-    const std::vector<GLuint>* indicesDrawn = &sortedIndices;
-    auto arrayFrame = [&] {
+    QOpenGLFunctions* gl = context.functions();
+    GLuint buffers[3] = {0, 0, 0};
+    gl->glGenBuffers(3, buffers);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * 4), positions.data(),
+                     GL_STATIC_DRAW);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
+    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(normals.size() * 4), normals.data(),
+                     GL_STATIC_DRAW);
+    gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[2]);
+    gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(storedIndices.size() * 4),
+                     storedIndices.data(), GL_STATIC_DRAW);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    auto bufferFrame = [&] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         double placement[16];
         poly->PlacementMatrix(placement);
@@ -244,70 +268,88 @@ int main(int argc, char** argv) {
         glDisable(GL_CULL_FACE);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, positions.data());
-        glNormalPointer(GL_FLOAT, 0, normals.data());
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indicesDrawn->size()), GL_UNSIGNED_INT,
-                       indicesDrawn->data());
+        gl->glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        gl->glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
+        glNormalPointer(GL_FLOAT, 0, nullptr);
+        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[2]);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(storedIndices.size()), GL_UNSIGNED_INT, nullptr);
+        gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glFinish();
     };
 
-    // The first object frame compiles the lists.
-    ResetPeak();
-    const long rssBeforeLists = StatusKb("VmRSS");
+    // The first object frame draws from the arrays (and sorts); the lists follow. A frame
+    // drawn before it compiles the rasteriser's code for these states.
+    bufferFrame();
     Clock::time_point t = Clock::now();
     objectFrame();
-    const double compile = Seconds(t);
+    const double firstFrame = Seconds(t);
+    const QRgb arraysCentre = fbo.toImage().pixel(size / 2, size / 2);
+    ResetPeak();
+    const long rssBeforeLists = StatusKb("VmRSS");
+    t = Clock::now();
+    poly->CompileList(std::numeric_limits<int64>::max());
+    glFinish();
+    const double record = Seconds(t);
     const long listPeak = StatusKb("VmHWM") - rssBeforeLists;
     const long listResident = StatusKb("VmRSS") - rssBeforeLists;
+    t = Clock::now();
+    objectFrame();
+    const double firstReplay = Seconds(t);
     const QRgb objectCentre = fbo.toImage().pixel(size / 2, size / 2);
-    arrayFrame();
-    const QRgb arrayCentre = fbo.toImage().pixel(size / 2, size / 2);
+    bufferFrame();
+    const QRgb bufferCentre = fbo.toImage().pixel(size / 2, size / 2);
 
-    // Interleaved rounds, so that a busy machine slows all three alike. Wall time is the frame
+    // Interleaved rounds, so that a busy machine slows both alike. Wall time is the frame
     // time; the process's CPU time (all rasteriser threads) is the cost least disturbed by other
-    // work on the machine. Medians of each.
+    // work on the machine. Medians of the per-round ratios.
     const int frames = 31;
-    struct Times {
-        std::vector<double> wall, cpu;
-        void Add(double w, double c) {
-            wall.push_back(w);
-            cpu.push_back(c);
-        }
-        static double Median(std::vector<double> v) {
-            std::sort(v.begin(), v.end());
-            return v[v.size() / 2];
-        }
-    } objectTimes, sortedTimes, storedTimes;
-    auto measure = [&](Times& times, const auto& frame) {
+    std::vector<double> wallRatios, cpuRatios, arrayRatios, objectWalls, bufferWalls, arrayWalls;
+    auto measure = [&](const auto& frame, double& wall, double& cpu) {
         const double cpu0 = CpuSeconds();
         const Clock::time_point wall0 = Clock::now();
         frame();
-        times.Add(Seconds(wall0), CpuSeconds() - cpu0);
+        wall = Seconds(wall0);
+        cpu = CpuSeconds() - cpu0;
     };
+    unlisted->PrepareGL();  // its sort is not a frame's cost
     for (int f = 0; f < frames; ++f) {
-        measure(objectTimes, objectFrame);
-        indicesDrawn = &sortedIndices;
-        measure(sortedTimes, arrayFrame);
-        indicesDrawn = &storedIndices;
-        measure(storedTimes, arrayFrame);
+        double wall[3], cpu[3];
+        const std::function<void()> kinds[3] = {objectFrame, bufferFrame, arraysFrame};
+        for (int i = 0; i < 3; ++i) {
+            const int k = (f + i) % 3;  // each kind first in turn
+            measure(kinds[k], wall[k], cpu[k]);
+        }
+        wallRatios.push_back(wall[0] / wall[1]);
+        cpuRatios.push_back(cpu[0] / cpu[1]);
+        arrayRatios.push_back(wall[2] / wall[1]);
+        objectWalls.push_back(wall[0]);
+        bufferWalls.push_back(wall[1]);
+        arrayWalls.push_back(wall[2]);
     }
-    const double objectWall = Times::Median(objectTimes.wall), objectCpu = Times::Median(objectTimes.cpu);
-    const double sortedWall = Times::Median(sortedTimes.wall), sortedCpu = Times::Median(sortedTimes.cpu);
-    const double storedWall = Times::Median(storedTimes.wall), storedCpu = Times::Median(storedTimes.cpu);
-    std::printf("first frame (compiles the lists): %.0f ms\n", compile * 1e3);
-    std::printf("centre pixel: lists #%06x, arrays #%06x\n", objectCentre & 0xFFFFFF, arrayCentre & 0xFFFFFF);
-    std::printf("frame, display lists: %.1f ms (CPU %.1f ms)\n", objectWall * 1e3, objectCpu * 1e3);
-    std::printf("frame, vertex arrays in the same order: %.1f ms (CPU %.1f ms)\n", sortedWall * 1e3,
-                sortedCpu * 1e3);
-    std::printf("  ratio lists / arrays: %.2f (CPU %.2f); limit 1.10\n", objectWall / sortedWall,
-                objectCpu / sortedCpu);
-    std::printf("frame, vertex arrays in stored order: %.1f ms (CPU %.1f ms)\n", storedWall * 1e3,
-                storedCpu * 1e3);
-    std::printf("  ratio lists / these: %.2f (CPU %.2f), the cost of the sorted order\n",
-                objectWall / storedWall, objectCpu / storedCpu);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("first frame (from the arrays, with the sort): %.0f ms\n", firstFrame * 1e3);
+    std::printf("recording the lists: %.0f ms; first frame from them: %.0f ms\n", record * 1e3,
+                firstReplay * 1e3);
+    std::printf("centre pixel: arrays #%06x, lists #%06x, buffer objects #%06x\n", arraysCentre & 0xFFFFFF,
+                objectCentre & 0xFFFFFF, bufferCentre & 0xFFFFFF);
+    std::printf("frame, display lists: %.1f ms; buffer objects in stored order: %.1f ms (medians)\n",
+                median(objectWalls) * 1e3, median(bufferWalls) * 1e3);
+    std::printf(
+        "frame, the surface before its lists (from its arrays): %.1f ms (median), ratio to buffer objects "
+        "%.2f (median of per-round ratios)\n",
+        median(arrayWalls) * 1e3, median(arrayRatios));
+    std::printf(
+        "  ratio lists / buffer objects, median of %d per-round ratios: %.2f (CPU %.2f); limit 1.10\n",
+        frames, median(wallRatios), median(cpuRatios));
+    gl->glDeleteBuffers(3, buffers);
     std::printf(
         "memory per million triangles: load peak %.1f MB (resident %.1f MB); list compile peak %.1f MB "
         "(resident %.1f MB)\n",

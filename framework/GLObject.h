@@ -61,9 +61,17 @@ public:
     // names again from what the object read. Needs the view's context current; the
     // destructor of every kind with names calls it. A kind without names keeps this default.
     virtual void ReleaseGL() {}
-    // Builds ahead of the next draw the OpenGL resources that draw would build (display
-    // lists), without drawing; needs the view's context current.
+    // Does ahead of the next draw the work that draw would do first (a surface's polygon
+    // sort), without drawing and without recording display lists; needs the view's context
+    // current.
     virtual void PrepareGL() {}
+    // Display lists wait until a frame has shown the object: until then it draws from its
+    // arrays. The view asks how many vertices are still to be recorded (a measure of the
+    // time the recording takes; 0 when nothing is pending) and has them recorded in pieces
+    // in idle time with CompileList, which stops at the first piece end past vertexBudget and
+    // returns the vertices it recorded. Both need the view's context current.
+    virtual int64 PendingListVertices() const { return 0; }
+    virtual int64 CompileList(int64 /*vertexBudget*/) { return 0; }
     virtual void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) = 0;
 
     // Legacy 144-byte common block; offset advances by 144.

@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "AppState.h"
-#include "HostServices.h"
 #include "PhaseTrace.h"
 
 namespace surface {
@@ -234,15 +233,6 @@ CGLObjectTEX* TextureLink::Get(IChildView* owner, int id, int textureFilter) {
 using surface::FaceSelection;
 using surface::Vec3;
 
-namespace {
-
-// Shown as the window title while a display list is closed (it can take long for big meshes).
-std::wstring CompilingTitle() {
-    return GetAppState().englishUI ? L"glEndList finished." : L"glEndList \u3092\u5b9f\u884c\u4e2d...";
-}
-
-}  // namespace
-
 CGLObjectPOLY::CGLObjectPOLY(IChildView* ownerView) : CGLObject(L"POLY", ownerView) {}
 
 CGLObjectPOLY::~CGLObjectPOLY() {
@@ -317,11 +307,19 @@ void CGLObjectPOLY::AdvanceFrame() {
 
 void CGLObjectPOLY::ReleaseGL() {
     // Only the GL names: a view whose context is made again draws the surface from its
-    // geometry again.
+    // arrays and records the lists again.
     DeleteLists();
 }
 
 void CGLObjectPOLY::DeleteLists() {
+    for (ListInProgress* list : {&m_frontInProgress, &m_backInProgress}) {
+        for (unsigned piece : list->pieces) {
+            if (static_cast<int>(piece) != frontList && static_cast<int>(piece) != backList) {
+                glDeleteLists(piece, 1);
+            }
+        }
+        *list = ListInProgress{};
+    }
     if (frontList >= 0) {
         glDeleteLists(static_cast<GLuint>(frontList), 1);
         frontList = -1;
@@ -384,9 +382,7 @@ void CGLObjectPOLY::Merge(CGLObjectPOLY& other) {
         indices[i] += static_cast<int>(base);
     }
     other.indices.RemoveAll();
-    // The order covers the polygons it was computed for; recompute it with the new ones.
-    silhouetteOrder.clear();
-    silhouetteStarts.clear();
+    // The next draw sorts the polygons again, with the new ones (the counts differ).
 }
 
 namespace {
@@ -442,7 +438,7 @@ private:
 // Sorts order (the positions 0..n-1 of keys) by key with a stable radix sort over the key
 // bytes, so that equal keys keep ascending positions. Bytes that all keys share cost one
 // counting pass and no move. keys is used up.
-void RadixSortByKey(Scratch<uint64_t>& keysIn, size_t n, std::vector<size_t>& order) {
+void RadixSortByKey(Scratch<uint64_t>& keysIn, size_t n, std::vector<uint32_t>& order) {
     order.resize(n);
     Scratch<uint64_t> otherKeysIn(n);
     Scratch<uint32_t> indexIn(n), otherIndexIn(n);
@@ -475,15 +471,17 @@ void RadixSortByKey(Scratch<uint64_t>& keysIn, size_t n, std::vector<size_t>& or
         std::swap(keys, otherKeys);
         std::swap(index, otherIndex);
     }
-    for (size_t i = 0; i < n; ++i) {
-        order[i] = index[i];
-    }
+    std::copy(index, index + n, order.begin());
 }
 
 }  // namespace
 
-void CGLObjectPOLY::ComputePolygonOrder(std::vector<size_t>& order, std::vector<int>& starts) const {
-    const size_t count = static_cast<size_t>(polygonSizes.GetSize());
+namespace {
+
+// Polygon numbers in drawing order, and each polygon's start in indices (stored order).
+void PolygonOrder(const CGLObjectPOLY& poly, std::vector<uint32_t>& order, std::vector<uint32_t>& starts) {
+    const size_t count = static_cast<size_t>(poly.polygonSizes.GetSize());
+    const float* bbox = poly.bbox;
     Scratch<uint64_t> keys(count);
     starts.resize(count);
     const double spanX = static_cast<double>(bbox[1]) - bbox[0] + 1.0;
@@ -491,13 +489,13 @@ void CGLObjectPOLY::ComputePolygonOrder(std::vector<size_t>& order, std::vector<
     const double spanZ = static_cast<double>(bbox[5]) - bbox[4] + 1.0;
     int64 start = 0;
     for (size_t j = 0; j < count; ++j) {
-        starts[j] = static_cast<int>(start);
-        const int size = polygonSizes[static_cast<int64>(j)];
+        starts[j] = static_cast<uint32_t>(start);
+        const int size = poly.polygonSizes[static_cast<int64>(j)];
         keys[j] = OrderedBits(0.0);
         if (size > 0) {
-            const int k = indices[start];
-            const Vec3& p = vertices[k];
-            const Vec3& n = normals[k];
+            const int k = poly.indices[start];
+            const Vec3& p = poly.vertices[k];
+            const Vec3& n = poly.normals[k];
             const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
             double key;
             if (ax > ay && ax > az) {
@@ -515,11 +513,77 @@ void CGLObjectPOLY::ComputePolygonOrder(std::vector<size_t>& order, std::vector<
     RadixSortByKey(keys, count, order);
 }
 
+// The most vertices in one recorded piece of a list: some 20 ms of recording, and a bounded
+// peak while the driver stores a piece.
+constexpr int64 kPieceVertices = 131072;
+
+}  // namespace
+
+void CGLObjectPOLY::ComputePolygonOrder(std::vector<size_t>& order, std::vector<int>& starts) const {
+    std::vector<uint32_t> sorted, begins;
+    PolygonOrder(*this, sorted, begins);
+    order.assign(sorted.begin(), sorted.end());
+    starts.assign(begins.begin(), begins.end());
+}
+
 void CGLObjectPOLY::EnsurePolygonOrder() {
-    if (silhouetteOrder.size() != static_cast<size_t>(polygonSizes.GetSize())) {
-        const phasetrace::Scope phase("sort");
-        ComputePolygonOrder(silhouetteOrder, silhouetteStarts);
+    const int64 count = polygonSizes.GetSize();
+    if (m_sortedPolygons == count) {
+        return;
     }
+    const phasetrace::Scope phase("sort");
+    {
+        std::vector<uint32_t> order, starts;
+        PolygonOrder(*this, order, starts);
+        CArray<int> sortedSizes;
+        CArray<int> sortedIndices;
+        sortedSizes.SetSize(count);
+        sortedIndices.SetSize(indices.GetSize());
+        int* out = sortedIndices.GetData();
+        const int* in = indices.GetData();
+        int64 used = 0;
+        const int* sizes = polygonSizes.GetData();
+        for (int64 i = 0; i < count; ++i) {
+            // The sorted order jumps about the stored polygons: ask for those a few steps
+            // ahead while this one is copied.
+            if (i + 32 < count) {
+                const uint32_t ahead = order[static_cast<size_t>(i + 32)];
+                __builtin_prefetch(sizes + ahead);
+                __builtin_prefetch(starts.data() + ahead);
+            }
+            if (i + 16 < count) {
+                __builtin_prefetch(in + starts[order[static_cast<size_t>(i + 16)]]);
+            }
+            const uint32_t j = order[static_cast<size_t>(i)];
+            const int size = sizes[j];
+            sortedSizes[i] = size;
+            std::copy(in + starts[j], in + starts[j] + size, out);
+            out += size;
+            used += size;
+        }
+        // Indices that no polygon uses stay behind the polygons' ones.
+        std::copy(in + used, in + indices.GetSize(), out);
+        polygonSizes = std::move(sortedSizes);
+        indices = std::move(sortedIndices);
+    }
+    // Runs of triangles (and of quadrilaterals) that follow each other go into one primitive:
+    // the same faces and edges as one polygon each, but far fewer primitives to draw. Larger
+    // polygons stay polygons.
+    m_runs.clear();
+    int64 start = 0;
+    for (int64 i = 0; i < count; ++i) {
+        const int size = polygonSizes[i];
+        const unsigned mode = size == 3 ? GL_TRIANGLES : (size == 4 ? GL_QUADS : GL_POLYGON);
+        if (!m_runs.empty() && mode != GL_POLYGON && m_runs.back().mode == mode) {
+            m_runs.back().count += size;
+        } else {
+            m_runs.push_back(Run{mode, start, size});
+        }
+        start += size;
+    }
+    m_runs.shrink_to_fit();
+    m_sortedPolygons = count;
+    m_polygonVertices = start;
 }
 
 void CGLObjectPOLY::Draw(POINT, const ViewportRecord*, int transparentPass) {
@@ -564,9 +628,10 @@ void CGLObjectPOLY::Outline(int transparentPass) {
 }
 
 void CGLObjectPOLY::PrepareGL() {
-    if (surfaceFlags & surface::kSilhouette) {
-        EnsurePolygonOrder();  // the silhouette fill draws immediately, in this order
-    }
+    EnsurePolygonOrder();
+}
+
+void CGLObjectPOLY::NeededLists(bool& needFront, bool& needBack) const {
     bool front = false;
     bool back = false;
     for (int pass = 0; pass < 2; ++pass) {
@@ -579,45 +644,194 @@ void CGLObjectPOLY::PrepareGL() {
             back = back || fill.back;
         }
     }
-    if (front || back) {
-        EnsureLists(front, back, textured ? FindTexture() : nullptr);
+    // Outside GeForce mode one list serves both sides; in GeForce mode each side that some
+    // drawing selects has its own.
+    if (GetAppState().geForceMode) {
+        needFront = front;
+        needBack = back;
+    } else {
+        needFront = front || back;
+        needBack = false;
     }
 }
 
-void CGLObjectPOLY::EnsureLists(bool front, bool back, CGLObjectTEX* tex) {
-    const bool geForce = GetAppState().geForceMode;
+bool CGLObjectPOLY::ListComplete(const ListInProgress& list) const {
+    return list.run >= m_runs.size();
+}
+
+bool CGLObjectPOLY::DrawsFromLists() const {
+    bool needFront = false;
+    bool needBack = false;
+    NeededLists(needFront, needBack);
+    return (needFront || needBack) && (!needFront || frontList >= 0) && (!needBack || backList >= 0);
+}
+
+int64 CGLObjectPOLY::PendingListVertices() const {
+    bool needFront = false;
+    bool needBack = false;
+    NeededLists(needFront, needBack);
+    if (polygonSizes.IsEmpty() || (!needFront && !needBack)) {
+        return 0;
+    }
+    int64 perList = m_polygonVertices;
+    if (m_sortedPolygons != polygonSizes.GetSize()) {
+        perList = 0;
+        for (int size : polygonSizes) {
+            perList += size;
+        }
+    }
+    // Lists of fewer polygons (a merge came after them) are recorded again.
+    const bool stale = m_listedPolygons != polygonSizes.GetSize();
+    int64 pending = 0;
+    if (needFront && (frontList < 0 || stale)) {
+        pending += perList - (stale ? 0 : m_frontInProgress.at);
+    }
+    if (needBack && (backList < 0 || stale)) {
+        pending += perList - (stale ? 0 : m_backInProgress.at);
+    }
+    return pending;
+}
+
+void CGLObjectPOLY::DropStaleLists(CGLObjectTEX* tex) {
+    const bool recording = !m_frontInProgress.pieces.empty() || !m_backInProgress.pieces.empty();
+    if (frontList < 0 && backList < 0 && !recording) {
+        return;
+    }
     // A texture object that a cycle step brought in may map the vertices without stored
-    // coordinates differently, or the lists may have none: they are compiled again.
-    if (tex && (frontList >= 0 || backList >= 0) && ListsNeedTexCoordsFor(*tex)) {
+    // coordinates differently, or the lists may have none; pieces recorded with coordinates
+    // for a texture that has gone would be finished without.
+    if (m_listedPolygons != polygonSizes.GetSize() || (tex && ListsNeedTexCoordsFor(*tex)) ||
+        (!tex && recording && m_listsHaveTexCoords)) {
         DeleteLists();
     }
-    // Outside GeForce mode one list serves both sides. In GeForce mode a side's list is
-    // compiled when a drawing first needs it, so that a side first asked for by a later
-    // drawing (an outline of the other side) is not left without geometry.
-    const bool needFront = geForce ? front : true;
-    const bool needBack = geForce && back;
-    if (((needFront && frontList < 0) || (needBack && backList < 0)) && !polygonSizes.IsEmpty()) {
-        EnsurePolygonOrder();
-        if (needFront && frontList < 0) {
-            frontList = CompileList(false, tex);
+}
+
+int64 CGLObjectPOLY::CompileList(int64 vertexBudget) {
+    bool needFront = false;
+    bool needBack = false;
+    NeededLists(needFront, needBack);
+    if (polygonSizes.IsEmpty() || (!needFront && !needBack)) {
+        return 0;
+    }
+    EnsurePolygonOrder();
+    CGLObjectTEX* tex = textured ? FindTexture() : nullptr;
+    DropStaleLists(tex);
+    if (frontList < 0 && backList < 0 && m_frontInProgress.pieces.empty() &&
+        m_backInProgress.pieces.empty()) {
+        m_listedPolygons = polygonSizes.GetSize();
+        m_listsHaveTexCoords = tex != nullptr;
+        m_listsUseMapping = tex && !AllVerticesHaveStoredUV();
+        m_listsMapping = tex ? tex->GetMappingKey() : CGLObjectTEX::MappingKey{};
+    }
+    struct Side {
+        bool needed;
+        int& list;
+        ListInProgress& progress;
+        bool negateNormals;
+    };
+    Side sides[] = {{needFront, frontList, m_frontInProgress, false},
+                    {needBack, backList, m_backInProgress, true}};
+    int64 recorded = 0;
+    for (Side& side : sides) {
+        if (!side.needed || side.list >= 0) {
+            continue;
         }
-        if (needBack && backList < 0) {
-            backList = CompileList(true, tex);
+        if (owner) {
+            owner->SetSkipSlowFrameCheck(1);
         }
-        if (tex) {
-            m_listsHaveTexCoords = true;
-            m_listsUseMapping = !AllVerticesHaveStoredUV();
-            m_listsMapping = tex->GetMappingKey();
+        while (recorded < vertexBudget || recorded == 0) {
+            const int64 limit = std::min(kPieceVertices, std::max<int64>(vertexBudget - recorded, 1));
+            const int64 piece = RecordPiece(side.progress, side.negateNormals, tex, limit);
+            if (piece < 0) {
+                return recorded;  // no list name now; the view asks again later
+            }
+            recorded += piece;
+            if (ListComplete(side.progress)) {
+                side.list = FinishList(side.progress);
+                break;
+            }
+        }
+        if (recorded >= vertexBudget) {
+            break;
         }
     }
+    return recorded;
+}
+
+int64 CGLObjectPOLY::RecordPiece(ListInProgress& list, bool negateNormals, CGLObjectTEX* tex, int64 limit) {
+    const GLuint name = glGenLists(1);
+    if (name == 0) {
+        return -1;
+    }
+    const phasetrace::Scope phase("record");
+    glNewList(name, GL_COMPILE);
+    const bool withTexture = tex != nullptr;
+    const float sign = negateNormals ? -1.0f : 1.0f;
+    int64 recorded = 0;
+    while (list.run < m_runs.size() && recorded < limit) {
+        const Run& run = m_runs[list.run];
+        const int64 runEnd = run.start + run.count;
+        int64 end = runEnd;
+        if (run.mode != GL_POLYGON) {
+            // Whole triangles or quadrilaterals only.
+            const int64 perPolygon = run.mode == GL_TRIANGLES ? 3 : 4;
+            const int64 room = (limit - recorded + perPolygon - 1) / perPolygon * perPolygon;
+            end = std::min(runEnd, list.at + room);
+        }
+        glBegin(run.mode);
+        for (int64 i = list.at; i < end; ++i) {
+            const int k = indices[i];
+            const Vec3& n = normals[k];
+            const Vec3& p = vertices[k];
+            glNormal3f(sign * n.x, sign * n.y, sign * n.z);
+            if (withTexture) {
+                float u, v;
+                surface::TexCoordOf(static_cast<size_t>(k), p, uvs, *tex, u, v);
+                glTexCoord2f(u, v);
+            }
+            glVertex3f(p.x, p.y, p.z);
+        }
+        glEnd();
+        recorded += end - list.at;
+        list.at = end;
+        if (end == runEnd && ++list.run < m_runs.size()) {
+            list.at = m_runs[list.run].start;
+        }
+    }
+    glEndList();
+    list.pieces.push_back(name);
+    return recorded;
+}
+
+int CGLObjectPOLY::FinishList(ListInProgress& list) {
+    if (list.pieces.size() == 1) {
+        return static_cast<int>(list.pieces.front());
+    }
+    const GLuint name = glGenLists(1);
+    if (name == 0) {
+        return -1;  // drawn from the arrays meanwhile; the pieces go with the next DeleteLists
+    }
+    glNewList(name, GL_COMPILE);
+    for (unsigned piece : list.pieces) {
+        glCallList(piece);
+    }
+    glEndList();
+    return static_cast<int>(name);
 }
 
 void CGLObjectPOLY::DrawLists(bool front, bool back) {
     CGLObjectTEX* tex = textured ? FindTexture() : nullptr;
     const bool geForce = GetAppState().geForceMode;
-    EnsureLists(front, back, tex);
-    if (frontList < 0 && backList < 0) {
+    if (polygonSizes.IsEmpty()) {
         return;
+    }
+    EnsurePolygonOrder();
+    DropStaleLists(tex);
+    const bool frontArrays = (geForce ? front : true) && frontList < 0;
+    const bool backArrays = geForce && back && backList < 0;
+    if ((frontArrays || backArrays) && owner) {
+        // Drawn before its lists, the surface takes longer than the frames that call them.
+        owner->SetSkipSlowFrameCheck(1);
     }
 
     // The texture is bound here, not in the lists: whichever texture object is found now
@@ -642,19 +856,17 @@ void CGLObjectPOLY::DrawLists(bool front, bool back) {
 
     if (geForce) {
         glEnable(GL_CULL_FACE);
-        if (front && frontList >= 0) {
+        if (front) {
             glCullFace(GL_BACK);
-            glCallList(static_cast<GLuint>(frontList));
+            frontList >= 0 ? glCallList(static_cast<GLuint>(frontList)) : DrawArrays(false, tex);
         }
-        if (back && backList >= 0) {
+        if (back) {
             glCullFace(GL_FRONT);
-            glCallList(static_cast<GLuint>(backList));
+            backList >= 0 ? glCallList(static_cast<GLuint>(backList)) : DrawArrays(true, tex);
         }
     } else {
         surface::SetCulling(FaceSelection{front, back});
-        if (frontList >= 0) {
-            glCallList(static_cast<GLuint>(frontList));
-        }
+        frontList >= 0 ? glCallList(static_cast<GLuint>(frontList)) : DrawArrays(false, tex);
     }
 
     glDisable(GL_CULL_FACE);
@@ -665,57 +877,60 @@ void CGLObjectPOLY::DrawLists(bool front, bool back) {
     }
 }
 
-int CGLObjectPOLY::CompileList(bool negateNormals, CGLObjectTEX* tex) {
-    const GLuint list = glGenLists(1);
-    if (list == 0) {
-        return -1;
+void CGLObjectPOLY::DrawArrays(bool negateNormals, CGLObjectTEX* tex) {
+    static_assert(sizeof(Vec3) == 3 * sizeof(float), "vertex arrays of packed floats");
+    const int64 n = vertices.GetSize();
+    if (m_runs.empty() || n == 0) {
+        return;
     }
-    const phasetrace::Scope phase("record");
-    if (owner) {
-        owner->SetSkipSlowFrameCheck(1);
-    }
-    glNewList(list, GL_COMPILE);
-    const bool withTexture = tex != nullptr;
-    const float sign = negateNormals ? -1.0f : 1.0f;
-    // Runs of triangles (and of quadrilaterals) that follow each other in the order go into
-    // one primitive: the same faces and edges as one polygon each, but far fewer primitives
-    // for the list to replay. Larger polygons stay polygons.
-    GLenum open = GL_POLYGON;
-    bool inPrimitive = false;
-    for (size_t j : silhouetteOrder) {
-        const int64 start = silhouetteStarts[j];
-        const int size = polygonSizes[static_cast<int64>(j)];
-        const GLenum mode = size == 3 ? GL_TRIANGLES : (size == 4 ? GL_QUADS : GL_POLYGON);
-        if (inPrimitive && (mode != open || mode == GL_POLYGON)) {
-            glEnd();
-            inPrimitive = false;
+    std::vector<Vec3> negated;
+    const Vec3* normalData = normals.GetData();
+    if (negateNormals) {
+        negated.resize(static_cast<size_t>(n));
+        for (int64 k = 0; k < n; ++k) {
+            const Vec3& v = normals[k];
+            negated[static_cast<size_t>(k)] = Vec3(-1.0f * v.x, -1.0f * v.y, -1.0f * v.z);
         }
-        if (!inPrimitive) {
-            glBegin(mode);
-            open = mode;
-            inPrimitive = true;
+        normalData = negated.data();
+    }
+    std::vector<float> texCoords;
+    if (tex) {
+        texCoords.resize(static_cast<size_t>(2 * n));
+        for (int64 k = 0; k < n; ++k) {
+            surface::TexCoordOf(static_cast<size_t>(k), vertices[k], uvs, *tex, texCoords[2 * k],
+                                texCoords[2 * k + 1]);
         }
-        for (int64 i = start; i < start + size; ++i) {
-            const int k = indices[i];
-            const Vec3& n = normals[k];
-            const Vec3& p = vertices[k];
-            glNormal3f(sign * n.x, sign * n.y, sign * n.z);
-            if (withTexture) {
-                float u, v;
-                surface::TexCoordOf(static_cast<size_t>(k), p, uvs, *tex, u, v);
-                glTexCoord2f(u, v);
-            }
-            glVertex3f(p.x, p.y, p.z);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, vertices.GetData());
+    glNormalPointer(GL_FLOAT, 0, normalData);
+    // Long runs go in parts of whole triangles or quadrilaterals (the same faces in the same
+    // order): the driver copies each drawing's indices, and a copy of a whole large surface's
+    // would stay with the process as its peak.
+    constexpr int64 kIndicesPerDrawing = 3 * 4 * 16384;
+    const int* last = nullptr;
+    for (const Run& run : m_runs) {
+        for (int64 at = run.start; at < run.start + run.count; at += kIndicesPerDrawing) {
+            const int64 count = std::min(kIndicesPerDrawing, run.start + run.count - at);
+            glDrawElements(run.mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT, indices.GetData() + at);
+            last = indices.GetData() + at + count - 1;
         }
     }
-    if (inPrimitive) {
-        glEnd();
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    // A list leaves its last vertex's normal and texture coordinate current; so does this.
+    if (last) {
+        const Vec3& v = normalData[*last];
+        glNormal3f(v.x, v.y, v.z);
+        if (tex) {
+            glTexCoord2f(texCoords[2 * static_cast<size_t>(*last)],
+                         texCoords[2 * static_cast<size_t>(*last) + 1]);
+        }
     }
-    const std::wstring previousTitle = host::GetWindowTitle();
-    host::SetWindowTitle(CompilingTitle());
-    glEndList();
-    host::SetWindowTitle(previousTitle);
-    return static_cast<int>(list);
 }
 
 void CGLObjectPOLY::DrawSilhouette() {
@@ -725,9 +940,8 @@ void CGLObjectPOLY::DrawSilhouette() {
     const float cR = std::max(color[0] / 255.0f, 0.1f);
     const float cG = std::max(color[1] / 255.0f, 0.1f);
     const float cB = std::max(color[2] / 255.0f, 0.1f);
-    for (size_t j : silhouetteOrder) {
-        const int64 start = silhouetteStarts[j];
-        const int size = polygonSizes[static_cast<int64>(j)];
+    int64 start = 0;
+    for (int size : polygonSizes) {
         glBegin(GL_POLYGON);
         for (int64 i = start; i < start + size; ++i) {
             const int k = indices[i];
@@ -739,6 +953,7 @@ void CGLObjectPOLY::DrawSilhouette() {
             glVertex3f(p.x, p.y, p.z);
         }
         glEnd();
+        start += size;
     }
 }
 

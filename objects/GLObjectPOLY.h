@@ -1,7 +1,9 @@
 // The polygon surface object ("POLY"): a static mesh stored quantised inside its bounding
-// box, drawn from display lists compiled on the first draw, with fill and outline switches,
-// silhouette shading and an optional (scrolling) texture. Also the pieces the animated
-// polygon object shares with it, and the display-adapter test behind GeForce mode.
+// box, drawn from its arrays until its display lists have been recorded (the view records
+// them once a frame has shown the surface) and from the lists after that, with fill and
+// outline switches, silhouette shading and an optional (scrolling) texture. Also the pieces
+// the animated polygon object shares with it, and the display-adapter test behind GeForce
+// mode.
 #pragma once
 
 #include <cmath>
@@ -147,9 +149,20 @@ public:
     int OnLButtonUp(POINT) override { return 0; }
     // Steps the frame only while a scrolling texture is attached.
     void AdvanceFrame() override;
+    // Deletes the display lists only; the next draws use the arrays and the lists can be
+    // recorded again from them.
     void ReleaseGL() override;
-    // Compiles the lists the fill and the outline of either pass will call.
+    // Sorts the polygons into drawing order (see ComputePolygonOrder) ahead of the first draw.
     void PrepareGL() override;
+    // Vertices still to be recorded for the lists that the fill and the outline of either pass
+    // call: polygon vertices per list, less what earlier pieces recorded.
+    int64 PendingListVertices() const override;
+    // Records the pending lists piece by piece, each piece ending at the first polygon
+    // boundary past the budget left or past 131,072 vertices, until vertexBudget vertices are
+    // recorded (at least one polygon). A list of several pieces is one list calling them.
+    int64 CompileList(int64 vertexBudget) override;
+    // Whether the draws call display lists (all lists the surface needs are complete).
+    bool DrawsFromLists() const;
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
 
     // Takes other's mesh when it has this object's id, flags and colour, leaving other
@@ -160,37 +173,62 @@ public:
     // matches textureFilter (any key when it is -1); null when there is none.
     CGLObjectTEX* FindTexture() const;
     // Polygon numbers sorted by the dominant axis of each polygon's first normal (z-facing,
-    // then y-facing, then x-facing, each from low to high coordinate), and each polygon's
-    // start in indices (in stored polygon order).
+    // then y-facing, then x-facing, each from low to high coordinate; equal keys in stored
+    // order), and each polygon's start in indices (in stored polygon order).
     void ComputePolygonOrder(std::vector<size_t>& order, std::vector<int>& starts) const;
 
     int frontList = -1;  // stored normals
     int backList = -1;   // negated normals; GeForce mode only
     CArray<VGTL::Math::Vector3_T<float>> vertices;
     CArray<VGTL::Math::Vector3_T<float>> normals;
+    // The polygons; the first draw (or PrepareGL) puts them into drawing order, so that the
+    // lists, the array drawing and the silhouette all walk them as stored.
     CArray<int> polygonSizes;
     CArray<int> indices;
     std::vector<UVCoordinate> uvs;  // empty, or one per vertex (NaN where a merge had none)
     int textureFilter = -1;
     int surfaceFlags = 0;
     unsigned char color[4] = {0, 0, 0, 0};  // red, green, blue, unused
-    std::vector<size_t> silhouetteOrder;
-    std::vector<int> silhouetteStarts;
 
 private:
+    // A stretch of the sorted polygons drawn as one primitive: a run of triangles, a run of
+    // quadrilaterals, or one polygon of another size. start and count in indices.
+    struct Run {
+        unsigned mode;
+        int64 start;
+        int64 count;
+    };
+    // One display list in the making: the pieces recorded so far and where the next begins.
+    struct ListInProgress {
+        std::vector<unsigned> pieces;
+        size_t run = 0;
+        int64 at = 0;  // in indices
+    };
+
     void DecodeVertices(const std::vector<polygoncoordinates>& coords, const float min[3],
                         const float range[3]);
+    // Puts the polygons into drawing order, once for the polygons there are (a merge appends
+    // more, which sorts again), and finds the runs.
     void EnsurePolygonOrder();
     void Fill(int transparentPass);
     void Outline(int transparentPass);
+    // Draws the selected faces: from the lists when they are complete, else from the arrays.
     void DrawLists(bool front, bool back);
-    // Compiles the lists that a drawing of these faces needs and that do not exist yet
-    // (again when tex maps otherwise than the lists were made for).
-    void EnsureLists(bool front, bool back, CGLObjectTEX* tex);
-    // Compiles one display list of all polygons; returns -1 when no list could be made.
-    // With tex the list carries texture coordinates; the texture itself is bound when the
-    // list is called.
-    int CompileList(bool negateNormals, CGLObjectTEX* tex);
+    // The same triangles, in the same order and with the same attributes as the lists.
+    void DrawArrays(bool negateNormals, CGLObjectTEX* tex);
+    // Which lists the fill and the outline of either pass call.
+    void NeededLists(bool& front, bool& back) const;
+    // Drops lists (and pieces) that no longer fit: recorded for fewer polygons, or with
+    // texture coordinates that do not fit tex.
+    void DropStaleLists(CGLObjectTEX* tex);
+    // Records the next piece of a list, at least one polygon, ending at the first polygon
+    // boundary at or past limit vertices. Returns the vertices recorded; -1 when no list
+    // name could be had. With tex the piece carries texture coordinates (the texture itself
+    // is bound when the list is called).
+    int64 RecordPiece(ListInProgress& list, bool negateNormals, CGLObjectTEX* tex, int64 limit);
+    // The list that calls a finished list's pieces in order (the piece itself when it is one).
+    int FinishList(ListInProgress& list);
+    bool ListComplete(const ListInProgress& list) const;
     void DeleteLists();
     // Whether the lists' texture coordinates do not fit tex: compiled without any, or with
     // another planar mapping for vertices without a stored coordinate.
@@ -199,6 +237,12 @@ private:
     void DrawSilhouette();
 
     mutable surface::TextureLink m_textureLink;
+    int64 m_sortedPolygons = -1;  // the polygon count the stored order was sorted for
+    int64 m_polygonVertices = 0;  // then: the vertices of all polygons (one list's worth)
+    std::vector<Run> m_runs;
+    ListInProgress m_frontInProgress;
+    ListInProgress m_backInProgress;
+    int64 m_listedPolygons = 0;  // the polygon count the lists (or pieces) were recorded for
     bool m_listsHaveTexCoords = false;
     bool m_listsUseMapping = false;  // some vertex took the texture's planar mapping
     CGLObjectTEX::MappingKey m_listsMapping{};

@@ -530,6 +530,9 @@ int SceneParser::ParseScene(const wchar_t* path, int cycleIndex) {
     } indexReset{m_olderObjects};
     if (m_cycleCount == 0) {
         CreateObjects(m_recordsStart, m_image.Size(), generation);
+        // Without cycle blocks the image is never walked again (opening the file again reads
+        // it anew): its memory goes back before the objects draw and record their lists.
+        m_image = ImageBuffer();
     } else {
         // The first load also makes the objects that stand outside the cycle blocks; they
         // stay while the cycles play.

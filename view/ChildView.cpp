@@ -60,6 +60,7 @@ CChildView::CChildView(QWidget* parent)
     InitInput();
     InitButtonBar();
     InitTouch();
+    InitListRecording();
     // The first composed frame after a scene was drawn is when the user sees it.
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
         if (m_sceneFrameUnshown) {

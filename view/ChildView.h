@@ -21,6 +21,7 @@
 #include "DeviceContext.h"
 #include "IChildView.h"
 #include "IEnvironmentTarget.h"
+#include "ListRecorder.h"
 #include "SceneParser.h"
 #include "SceneTypes.h"
 #include "Stopwatch.h"
@@ -231,6 +232,12 @@ public:
 
     // Frames requested so far (RenderFrame calls that were not dropped).
     int FrameRequests() const { return m_frameRequests; }
+
+    // ---- Display lists recorded after a shown frame (ChildViewLists.cpp)
+    // One step of the recording (what the timer started by a shown frame runs).
+    void RecordListsStep();
+    // Whether steps of the recording are due.
+    bool ListRecordingPending() const;
 
     // ---- Mouse and keyboard input (ChildViewInput.cpp) and the view's own navigation
     //      (ChildViewNavigation.cpp)
@@ -491,6 +498,7 @@ private:
     void ClearToBackground();
     // Lets the visible objects build their OpenGL resources ahead of the frame that shows them.
     void PrepareObjects();
+    void InitListRecording();
 
     QTimer* m_idleTimer = nullptr;
     QTimer* m_cycleTimer = nullptr;
@@ -505,4 +513,8 @@ private:
     void OnTouch(QTouchEvent* event);
     std::shared_ptr<TouchInput> m_touch;  // null while touch is off
     // ---- end of touch input
+
+    // ---- Display lists recorded after a shown frame (ChildViewLists.cpp)
+    ListRecorder m_listRecorder;
+    QTimer* m_listTimer = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "GLObjectPOLY.h"
 #include "GLObjectTEX.h"
 #include "HostServices.h"
+#include "ListRecorder.h"
 #include "PolySceneSupport.h"
 #include "SurfaceRecords.h"
 
@@ -133,14 +134,16 @@ bool Near(QRgb pixel, int r, int g, int b, int tolerance = 2) {
 
 }  // namespace
 
-TEST_F(SurfaceGLTest, SquareLandsOnItsPixelsInItsColourFromOneList) {
+// The first draws come from the arrays; once recorded, one list serves both sides and later
+// draws call it. The surface never touches the window title (the view's recorder does, once
+// per batch of lists).
+TEST_F(SurfaceGLTest, SquareLandsOnItsPixelsFromItsArraysThenFromOneList) {
     std::vector<std::wstring> titles;
     host::SetWindowTitleAccess([] { return std::wstring(L"scene - Orbiscope"); },
                                [&titles](const std::wstring& t) { titles.push_back(t); });
     for (int version : {0, 2}) {
         SCOPED_TRACE(version);
         Clear();
-        titles.clear();
         view.polygonCount = 0;
         view.skipSlowFrameCheck = 0;
         const ObjectList objects = Load(
@@ -149,29 +152,39 @@ TEST_F(SurfaceGLTest, SquareLandsOnItsPixelsInItsColourFromOneList) {
         ASSERT_NE(poly, nullptr);
         DrawObject(*poly, 1);
         EXPECT_EQ(At(0, 0), qRgb(0, 0, 0)) << "an opaque-pass fill draws nothing in the transparent pass";
-        EXPECT_EQ(poly->frontList, -1);
 
         DrawObject(*poly, 0);
         EXPECT_EQ(At(0, 0), qRgb(200, 100, 50));
         EXPECT_EQ(At(-0.4f, 0.4f), qRgb(200, 100, 50));
         EXPECT_EQ(At(0.6f, 0), qRgb(0, 0, 0));
         EXPECT_EQ(At(0, -0.6f), qRgb(0, 0, 0));
+        EXPECT_EQ(poly->frontList, -1) << "drawn from the arrays until its list is recorded";
+        EXPECT_EQ(view.skipSlowFrameCheck, 1) << "a frame drawn before the lists is exempt";
+        EXPECT_EQ(poly->PendingListVertices(), 4);
+
+        EXPECT_EQ(poly->CompileList(ListRecorder::kStepVertices), 4);
         const int list = poly->frontList;
         EXPECT_TRUE(list > 0 && glIsList(static_cast<GLuint>(list)));
         EXPECT_EQ(poly->backList, -1) << "one list serves both sides outside GeForce mode";
-        EXPECT_EQ(view.skipSlowFrameCheck, 1);
-        EXPECT_EQ(titles, (std::vector<std::wstring>{L"glEndList finished.", L"scene - Orbiscope"}));
+        EXPECT_EQ(poly->PendingListVertices(), 0);
+        EXPECT_EQ(poly->CompileList(ListRecorder::kStepVertices), 0) << "nothing left to record";
+        EXPECT_TRUE(titles.empty());
 
+        view.skipSlowFrameCheck = 0;
+        Clear();
         DrawObject(*poly, 0);
-        EXPECT_EQ(poly->frontList, list) << "the list is compiled once";
+        EXPECT_EQ(At(0, 0), qRgb(200, 100, 50));
+        EXPECT_EQ(poly->frontList, list);
+        EXPECT_EQ(view.skipSlowFrameCheck, 0) << "a frame that calls the lists is not exempt";
         EXPECT_EQ(view.polygonCount, 3) << "every draw counts its polygons";
         poly->ReleaseGL();
         EXPECT_FALSE(glIsList(static_cast<GLuint>(list)));
-        // Only the GL names went: a context made again gets the surface drawn again.
+        // Only the GL names went: a context made again gets the surface drawn again, and its
+        // list recorded again.
         Clear();
         DrawObject(*poly, 0);
         EXPECT_EQ(At(0, 0), qRgb(200, 100, 50)) << "drawn again after its lists were released";
-        EXPECT_NE(poly->frontList, -1);
+        EXPECT_EQ(poly->PendingListVertices(), 4);
     }
 }
 
@@ -191,7 +204,11 @@ TEST_F(SurfaceGLTest, BackFacesAreLitInBothModes) {
             DrawObject(*poly, 0);
             // ambient 0.2 x 0.502 + diffuse 0.502
             EXPECT_TRUE(Near(At(0, 0), 0, 154, 0, 3)) << std::hex << At(0, 0);
+            poly->CompileList(ListRecorder::kStepVertices);
             EXPECT_EQ(poly->backList >= 0, geForce);
+            Clear();
+            DrawObject(*poly, 0);
+            EXPECT_TRUE(Near(At(0, 0), 0, 154, 0, 3)) << "from the lists " << std::hex << At(0, 0);
         }
     }
 }
@@ -516,16 +533,16 @@ TEST_F(SurfaceGLTest, AnimatedSurfaceSwitchesDrawAtTheDisplacedPlace) {
     }
 }
 
-// Preparing a surface ahead of its frame compiles exactly the lists its draws call (in both
-// modes), without drawing; the frame after it looks as one drawn without preparation and
-// compiles nothing more.
-TEST_F(SurfaceGLTest, PreparedListsAreTheOnesTheDrawsCallAndDrawAlike) {
+// Recording compiles exactly the lists the draws of either pass call (in both modes), without
+// drawing; the draws then call them and look as the draws from the arrays, and preparing or
+// drawing records nothing.
+TEST_F(SurfaceGLTest, RecordedListsAreTheOnesTheDrawsCallAndDrawAlike) {
     SetUpLight();
     const struct {
         const char* name;
         int flags;
         bool geForce;
-        bool front, back;  // lists compiled by the preparation
+        bool front, back;  // lists recorded
     } rows[] = {
         {"lit fill of both faces", 0xC06, false, true, false},
         {"fill of both faces, GeForce mode", 0xC06, true, true, true},
@@ -539,31 +556,184 @@ TEST_F(SurfaceGLTest, PreparedListsAreTheOnesTheDrawsCallAndDrawAlike) {
         GetAppState().geForceMode = row.geForce;
         const PolyRecord square = Square(row.flags, SurfaceMesh::Rgb(200, 100, 50), 0, 0, 1);
         const ObjectList plainList = Load(2, {{"POLY", Both(square)}}, CommonFields{});
-        const ObjectList preparedList = Load(2, {{"POLY", Both(square)}}, CommonFields{});
+        const ObjectList recordedList = Load(2, {{"POLY", Both(square)}}, CommonFields{});
         auto* plain = Only<CGLObjectPOLY>(plainList);
-        auto* prepared = Only<CGLObjectPOLY>(preparedList);
-        ASSERT_TRUE(plain && prepared);
+        auto* recorded = Only<CGLObjectPOLY>(recordedList);
+        ASSERT_TRUE(plain && recorded);
 
         Clear();
-        prepared->PrepareGL();
+        recorded->PrepareGL();
+        EXPECT_EQ(recorded->frontList, -1) << "preparing records no list";
+        EXPECT_EQ(recorded->PendingListVertices(), 4 * (int(row.front) + int(row.back)));
+        recorded->CompileList(ListRecorder::kStepVertices);
         glFinish();
-        EXPECT_EQ(At(0, 0), qRgb(0, 0, 0)) << "preparing draws nothing";
-        EXPECT_EQ(prepared->frontList >= 0, row.front);
-        EXPECT_EQ(prepared->backList >= 0, row.back);
-        const int front = prepared->frontList;
-        const int back = prepared->backList;
+        EXPECT_EQ(At(0, 0), qRgb(0, 0, 0)) << "recording draws nothing";
+        EXPECT_EQ(recorded->frontList >= 0, row.front);
+        EXPECT_EQ(recorded->backList >= 0, row.back);
+        EXPECT_EQ(recorded->DrawsFromLists(), row.front || row.back);
+        const int front = recorded->frontList;
+        const int back = recorded->backList;
 
         for (int pass : {0, 1}) {
             Clear();
             DrawObject(*plain, pass);
             const QImage expected = Grab();
             Clear();
-            DrawObject(*prepared, pass);
+            DrawObject(*recorded, pass);
             EXPECT_EQ(Grab(), expected) << "pass " << pass;
         }
-        EXPECT_EQ(prepared->frontList, front) << "no list compiled by the draws";
-        EXPECT_EQ(prepared->backList, back);
-        EXPECT_EQ(plain->frontList >= 0, row.front) << "the draws need the same lists";
-        EXPECT_EQ(plain->backList >= 0, row.back);
+        EXPECT_EQ(recorded->frontList, front);
+        EXPECT_EQ(recorded->backList, back);
+        EXPECT_EQ(plain->frontList, -1) << "draws record no list";
+        EXPECT_EQ(plain->backList, -1);
     }
+}
+
+namespace {
+
+// A wavy grid of side x side vertices whose cells are, in turn, a quadrilateral, two
+// triangles and a pentagon (with a vertex halfway up the cell's right edge, wound the other
+// way: a back face seen from +z), normals varying across it so that lighting differs from
+// vertex to vertex. Spans -0.9..0.9 in x and y.
+PolyRecord MixedGrid(int side, int flags) {
+    PolyRecord rec;
+    rec.surfaceFlags = flags;
+    rec.color = SurfaceMesh::Rgb(80, 160, 240);
+    SetBox(rec, -1, -1, -1, 2, 2, 2);
+    auto at = [side](int i) { return -0.9f + 1.8f * static_cast<float>(i) / static_cast<float>(side - 1); };
+    auto vertex = [&rec](float x, float y) {
+        return rec.AddVertex(x, y, 0.3f * std::sin(5 * x) * std::cos(4 * y), std::sin(3 * x), std::cos(2 * y),
+                             1);
+    };
+    std::vector<int32_t> grid;
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            grid.push_back(vertex(at(i), at(j)));
+        }
+    }
+    for (int j = 0; j + 1 < side; ++j) {
+        for (int i = 0; i + 1 < side; ++i) {
+            const int32_t a = grid[j * side + i], b = a + 1, c = grid[(j + 1) * side + i], d = c + 1;
+            switch ((i + 2 * j) % 3) {
+                case 0:
+                    rec.AddPolygon({a, b, d, c});
+                    break;
+                case 1:
+                    rec.AddPolygon({a, b, d});
+                    rec.AddPolygon({a, d, c});
+                    break;
+                default:
+                    rec.AddPolygon({a, c, d, vertex(at(i + 1), 0.5f * (at(j) + at(j + 1))), b});
+                    break;
+            }
+        }
+    }
+    return rec;
+}
+
+}  // namespace
+
+// The arrays draw exactly the pixels of the lists: lit and flat fills, outlines of either
+// side, blending in the transparent pass, GeForce mode's second list, planar and stored
+// texture coordinates, on a mesh of triangles, quadrilaterals and pentagons whose polygons
+// the sort reorders. The lists are recorded piece by piece, and the draws in between (from
+// the arrays, the list being incomplete) look the same too.
+TEST_F(SurfaceGLTest, ArraysAndListsDrawTheSamePixels) {
+    SetUpLight();
+    const struct {
+        const char* name;
+        int flags;
+        bool geForce;
+        bool textured;
+        bool storedUVs;
+    } rows[] = {
+        {"lit fill of both faces", 0xC06, false, false, false},
+        {"lit fill, GeForce mode", 0xC06, true, false, false},
+        {"flat fill with outlines of both sides", 0xC6, false, false, false},
+        {"transparent lit fill, opaque front outline", 0x81E, false, false, false},
+        {"back outline only, GeForce mode", 0x40, true, false, false},
+        {"planar texture", 0x6, false, true, false},
+        {"stored texture coordinates, GeForce mode", 0x806, true, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        GetAppState().geForceMode = row.geForce;
+        PolyRecord grid = MixedGrid(41, row.flags);
+        if (row.storedUVs) {
+            for (const PolyVertex& v : grid.vertices) {
+                grid.uvs.push_back({v.x / 65535.0f, 1 - v.y / 65535.0f});
+            }
+        }
+        CommonFields common;
+        common.id = 4;
+        common.textured = row.textured;
+        common.alpha = 0.6f;
+        const ObjectList objects = Load(2, {{"TEX ", Both(FourColours())}, {"POLY", Both(grid)}}, common);
+        auto* poly = dynamic_cast<CGLObjectPOLY*>(objects[1].get());
+        ASSERT_NE(poly, nullptr);
+        bool drawn = false;
+        for (int pass : {0, 1}) {
+            Clear();
+            DrawObject(*poly, pass);
+            const QImage fromArrays = Grab();
+            EXPECT_FALSE(poly->DrawsFromLists());
+            Clear();
+            drawn = drawn || fromArrays != Grab();
+            // Part of a list per call: several pieces, each list finished by one calling them.
+            int pieces = 0;
+            while (poly->PendingListVertices() > 0) {
+                ASSERT_GT(poly->CompileList(2000), 0);
+                ++pieces;
+                if (pieces == 2) {
+                    Clear();
+                    DrawObject(*poly, pass);
+                    EXPECT_EQ(Grab(), fromArrays) << "pass " << pass << ", a list half recorded";
+                }
+            }
+            EXPECT_GT(pieces, 1);
+            ASSERT_TRUE(poly->DrawsFromLists());
+            Clear();
+            DrawObject(*poly, pass);
+            EXPECT_EQ(Grab(), fromArrays) << "pass " << pass;
+            poly->ReleaseGL();
+        }
+        EXPECT_TRUE(drawn) << "a pass draws the surface";
+    }
+}
+
+// A piece merged into a surface whose list exists is drawn too: the list covers fewer
+// polygons, so the surface draws from its arrays again until its list is recorded anew.
+TEST_F(SurfaceGLTest, PieceMergedAfterTheListIsDrawnToo) {
+    auto piece = [](float x0) {
+        PolyRecord rec;
+        rec.surfaceFlags = 0x6;
+        rec.color = SurfaceMesh::Rgb(200, 100, 50);
+        SetBox(rec, -1, -1, -1, 2, 2, 2);
+        const int32_t a = rec.AddVertex(x0, -0.2f, 0, 0, 0, 1),
+                      b = rec.AddVertex(x0 + 0.4f, -0.2f, 0, 0, 0, 1),
+                      c = rec.AddVertex(x0 + 0.4f, 0.2f, 0, 0, 0, 1), d = rec.AddVertex(x0, 0.2f, 0, 0, 0, 1);
+        rec.AddPolygon({a, b, c, d});
+        return rec;
+    };
+    const ObjectList objects =
+        Load(2, {{"POLY", Both(piece(-0.8f))}, {"POLY", Both(piece(0.2f))}}, CommonFields{});
+    auto* target = dynamic_cast<CGLObjectPOLY*>(objects[0].get());
+    auto* other = dynamic_cast<CGLObjectPOLY*>(objects[1].get());
+    ASSERT_TRUE(target && other);
+    DrawObject(*target, 0);
+    target->CompileList(ListRecorder::kStepVertices);
+    ASSERT_TRUE(target->DrawsFromLists());
+    target->Merge(*other);
+    EXPECT_EQ(target->PendingListVertices(), 8);
+    Clear();
+    DrawObject(*target, 0);
+    EXPECT_EQ(At(-0.6f, 0), qRgb(200, 100, 50));
+    EXPECT_EQ(At(0.4f, 0), qRgb(200, 100, 50)) << "the merged piece";
+    EXPECT_FALSE(target->DrawsFromLists());
+    const QImage fromArrays = Grab();
+    target->CompileList(ListRecorder::kStepVertices);
+    Clear();
+    DrawObject(*target, 0);
+    EXPECT_TRUE(target->DrawsFromLists());
+    EXPECT_EQ(Grab(), fromArrays);
 }
