@@ -9,11 +9,6 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/first_frame_bench
 //       [--side 708] [--rounds 9] [--viewer path]... [--f3d] [--keep folder]
 // bench/first_frame_vs_f3d.sh installs f3d and runs it so.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,18 +28,14 @@
 #include "SceneRecordsFLD.h"
 #include "SceneRecordsLIGH.h"
 #include "SceneWriter.h"
-
-extern char** environ;
+#include "ViewerLaunch.h"
 
 using namespace scenewriter;
+using bench::NowNs;
+using bench::RunViewer;
+using bench::ViewerRun;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
 
 constexpr int kWidth = 960;
 constexpr int kHeight = 540;
@@ -134,138 +125,6 @@ bool WriteVtp(const PolyRecord& sheet, const std::string& path) {
     }
     out << "\n </AppendedData>\n</VTKFile>\n";
     return static_cast<bool>(out);
-}
-
-// One start of the viewer: milliseconds from the start to each mark, by "phase begin" and
-// "phase end" (the first of each), and summed durations of repeated phases.
-struct ViewerRun {
-    bool ok = false;
-    double shownMs = 0;
-    std::map<std::string, double> firstMark;
-    std::map<std::string, double> totalMs;
-    std::map<std::string, int> begun;
-    double nestedInDrawMs = 0;  // sort and recording done inside a draw
-    // The first frame with the scene shown after the view's last resize (the scene's layout
-    // applied), watched for a while after the first shown frame.
-    double settledShownMs = 0;
-};
-
-ViewerRun RunViewer(const std::string& exe, const std::string& scene, const std::string& home) {
-    ViewerRun run;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return run;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> envStrings = {"ORBISCOPE_PHASE_TRACE=1", "ORBISCOPE_MESSAGE_BOXES=stderr",
-                                           "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
-                                           "XDG_CACHE_HOME=" + home + "/cache"};
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
-            entry.rfind("XDG_CACHE_HOME=", 0) != 0) {
-            envStrings.push_back(entry);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : envStrings) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    std::string arg0 = exe, arg1 = "-OST", arg2 = scene;
-    char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
-    pid_t pid = 0;
-    const int64_t start = NowNs();
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        close(pipeFds[0]);
-        return run;
-    }
-    std::string pending;
-    std::map<std::string, double> openSince;
-    std::vector<std::pair<std::string, double>> events;  // resizes and shown frames
-    auto handle = [&](const std::string& line) {
-        char phase[256], what[16];
-        long long ns = 0;
-        if (std::sscanf(line.c_str(), "orbiscope-phase %255s %15s %lld", phase, what, &ns) != 3) {
-            return;
-        }
-        const double ms = (ns - start) / 1e6;
-        const std::string key = std::string(phase) + " " + what;
-        if (!run.firstMark.count(key)) {
-            run.firstMark[key] = ms;
-        }
-        if (std::strcmp(phase, "view-resize") == 0 || std::strcmp(phase, "scene-frame-shown") == 0) {
-            events.emplace_back(phase, ms);
-        }
-        if (run.ok) {
-            return;  // only watching the layout now
-        }
-        if (std::strcmp(what, "begin") == 0) {
-            openSince[phase] = ms;
-            ++run.begun[phase];
-        } else if (openSince.count(phase)) {
-            run.totalMs[phase] += ms - openSince[phase];
-            if (std::strcmp(phase, "draw") != 0 && openSince.count("draw")) {
-                run.nestedInDrawMs += ms - openSince[phase];
-            }
-            openSince.erase(phase);
-        }
-        if (std::strcmp(phase, "scene-frame-shown") == 0) {
-            run.shownMs = ms;
-            run.ok = true;
-        }
-    };
-    // Read until the first shown frame, then watch 1.5 s more for a later resize.
-    constexpr double kWatchMs = 1500;
-    for (;;) {
-        const double now = (NowNs() - start) / 1e6;
-        if (run.ok && now > run.shownMs + kWatchMs) {
-            break;
-        }
-        pollfd fd{pipeFds[0], POLLIN, 0};
-        const int timeout = run.ok ? static_cast<int>(run.shownMs + kWatchMs - now) + 1 : 60000;
-        if (poll(&fd, 1, timeout) <= 0) {
-            if (!run.ok) {
-                break;  // no frame within a minute
-            }
-            continue;
-        }
-        char buffer[4096];
-        const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        pending.append(buffer, static_cast<size_t>(got));
-        size_t newline;
-        while ((newline = pending.find('\n')) != std::string::npos) {
-            handle(pending.substr(0, newline));
-            pending.erase(0, newline + 1);
-        }
-    }
-    double lastResize = -1;
-    for (const auto& [name, ms] : events) {
-        if (name == "view-resize") {
-            lastResize = ms;
-        }
-    }
-    for (const auto& [name, ms] : events) {
-        if (name == "scene-frame-shown" && ms > lastResize) {
-            run.settledShownMs = ms;
-            break;
-        }
-    }
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(pipeFds[0]);
-    return run;
 }
 
 double Total(const ViewerRun& run, const std::string& phase) {
