@@ -280,7 +280,9 @@ int main(int argc, char** argv) {
                     hostile.peakMb, frame(hostile).c_str(), memoryRatio, frameRatio);
         std::fflush(stdout);
     }
-    std::printf("goal: memory at most 1.50x, first frame at most 2.00x for each pair\n");
+    std::printf(
+        "goal: memory at most 1.50x, first frame at most 2.00x for each pair\n"
+        "(a run ended at its time-out has its peak memory up to then: a lower bound)\n");
     if (keep.empty()) {
         std::filesystem::remove_all(folder);
     }
