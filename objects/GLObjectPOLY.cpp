@@ -360,6 +360,10 @@ void CGLObjectPOLY::Merge(CGLObjectPOLY& other) {
     }
     const int64 base = vertices.GetSize();
     const int64 otherCount = other.vertices.GetSize();
+    // Merged indices are ints (vertex numbers of both pieces together).
+    if (base + otherCount > std::numeric_limits<int>::max()) {
+        return;
+    }
     // Keep one texture coordinate slot per vertex so that the appended ones stay with their
     // vertices; a piece without stored coordinates contributes NaN slots, which fall back to
     // the texture's planar mapping.
@@ -374,14 +378,25 @@ void CGLObjectPOLY::Merge(CGLObjectPOLY& other) {
     normals.Append(other.normals);
     other.vertices.RemoveAll();
     other.normals.RemoveAll();
-    polygonSizes.Append(other.polygonSizes);
-    other.polygonSizes.RemoveAll();
-    const int64 first = indices.GetSize();
-    indices.Append(other.indices);
-    for (int64 i = first; i < indices.GetSize(); ++i) {
-        indices[i] += static_cast<int>(base);
+    // An index list may run on past what its polygons use; the reader checked only the used
+    // indices. Only those are kept, of both pieces, so that the appended polygons start right
+    // after this piece's last one and name only checked vertices.
+    auto usedIndices = [](const CArray<int>& sizes, const CArray<int>& list) {
+        int64 used = 0;
+        for (const int size : sizes) {
+            used += size;
+        }
+        return std::min(used, list.GetSize());
+    };
+    const int64 first = usedIndices(polygonSizes, indices);
+    const int64 appended = usedIndices(other.polygonSizes, other.indices);
+    indices.SetSize(first + appended);
+    for (int64 i = 0; i < appended; ++i) {
+        indices[first + i] = static_cast<int>(other.indices[i] + base);
     }
     other.indices.RemoveAll();
+    polygonSizes.Append(other.polygonSizes);
+    other.polygonSizes.RemoveAll();
     // The next draw sorts the polygons again, with the new ones (the counts differ).
 }
 

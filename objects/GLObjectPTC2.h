@@ -58,14 +58,18 @@ void CGLObjectPTC2::ForEachGlyph(Visit visit) const {
     if (steps <= 0 || f < 0 || f >= steps) {
         return;
     }
-    // An interval of 0 or less has no earlier positions to show: the current one only.
-    const int interval = m_nTrailInterval > 0 ? m_nTrailInterval : steps + 1;
-    // Up to T div interval earlier positions, but never before step 0: the trail does not
-    // reach back across the wrap of the cycle.
-    const int trail = std::min(f / interval, steps / interval);
     const int64 records = std::min(m_aState.GetSize(), m_aPositions.GetSize());
     const int particles = std::min(particletracks::ParticlesReached(m_nParticles, steps, records),
                                    static_cast<int>(std::min<int64>(m_aColors.GetSize(), m_nParticles)));
+    if (particles <= 0) {
+        return;
+    }
+    // An interval of 0 or less has no earlier positions to show: the current one only. Up to
+    // T div interval earlier positions otherwise, but never before step 0: the trail does not
+    // reach back across the wrap of the cycle. Steps may be INT_MAX, so nothing is reckoned
+    // beyond them.
+    const int interval = m_nTrailInterval > 0 ? m_nTrailInterval : 1;
+    const int trail = m_nTrailInterval > 0 ? std::min(f / interval, steps / interval) : 0;
     for (int i = 0; i < particles; ++i) {
         for (int j = 0; j <= trail; ++j) {
             const int64 k = static_cast<int64>(i) * steps + (f - j * interval);

@@ -35,10 +35,29 @@ install_deps() {
     fi
 }
 
+# Whether the build folder's cache lacks one of the -DNAME=VALUE options given (a folder
+# configured earlier with other options, such as the former window-free sanitizer build).
+options_differ() {
+    local cache="$1/CMakeCache.txt"
+    shift
+    local option name value
+    for option in "$@"; do
+        case "$option" in
+        -D*=*)
+            name="${option#-D}"
+            value="${name#*=}"
+            name="${name%%=*}"
+            grep -Eq "^${name}(:[A-Z]+)?=${value}\$" "$cache" || return 0
+            ;;
+        esac
+    done
+    return 1
+}
+
 configure_and_build() {
     local dir="$1"
     shift
-    if [ ! -f "$dir/build.ninja" ]; then
+    if [ ! -f "$dir/build.ninja" ] || options_differ "$dir" "$@"; then
         local launcher=()
         # A compiler cache, where the machine has one, makes rebuilds of other checkouts cheap.
         if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
@@ -66,10 +85,15 @@ cmd_test() {
     install_deps
     configure_and_build "$BUILD"
     "${XVFB[@]}" ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 600
-    # The readers of file bytes once more under AddressSanitizer and UBSan.
-    configure_and_build "$ASAN_BUILD" -DORBISCOPE_CORE_ONLY=ON -DORBISCOPE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    # Every test once more under AddressSanitizer and UBSan, the drawing (GL) and window (GUI)
+    # tests included: hostile records are drawn there. Leaks are looked for in the window-free
+    # tests only; the others load Mesa and Qt, which keep allocations until the process ends.
+    configure_and_build "$ASAN_BUILD" -DORBISCOPE_CORE_ONLY=OFF -DORBISCOPE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    local ubsan=print_stacktrace=1:halt_on_error=1
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=$ubsan \
         ctest --test-dir "$ASAN_BUILD" -j "$JOBS" -L core --output-on-failure --timeout 600
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=$ubsan \
+        "${XVFB[@]}" ctest --test-dir "$ASAN_BUILD" -j "$JOBS" -LE core --output-on-failure --timeout 600
 }
 
 case "${1:-}" in

@@ -54,11 +54,7 @@ void CGLObjectVOLR::ReadData2(int64& offset, const FileImage& image, int /*lengt
     appearance.colourRange[0] = record.colorRange[0];
     appearance.colourRange[1] = record.colorRange[1];
     appearance.outOfRangeMode = record.outOfRangeMode;
-    const size_t points = std::min(record.opacityX.size(), record.opacityY.size());
-    for (size_t i = 0; i < points; ++i) {
-        appearance.opacity.AddPoint(record.opacityX[i], record.opacityY[i]);
-    }
-    appearance.opacity.Build();
+    appearance.opacity = BuildOpacityTable(record);
     appearance.step = static_cast<float>(record.opacityStep);
     BuildRenderer();
 }

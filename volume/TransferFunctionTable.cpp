@@ -51,3 +51,17 @@ double TransferFunctionTable::Evaluate(double x) const {
     const double f = u - i;
     return (1.0 - f) * samples[static_cast<size_t>(i)] + f * samples[static_cast<size_t>(i) + 1];
 }
+
+void MakeTransferTexels(const std::vector<int32_t>& colours, const TransferFunctionTable& opacity,
+                        std::vector<float>& texels) {
+    const size_t n = colours.size();
+    texels.resize(4 * n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t c = static_cast<uint32_t>(colours[i]);
+        texels[4 * i + 0] = static_cast<float>(c & 0xFF) / 255.0f;
+        texels[4 * i + 1] = static_cast<float>((c >> 8) & 0xFF) / 255.0f;
+        texels[4 * i + 2] = static_cast<float>((c >> 16) & 0xFF) / 255.0f;
+        const double t = n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0;
+        texels[4 * i + 3] = static_cast<float>(std::clamp(opacity.Evaluate(t), 0.0, 1.0));
+    }
+}

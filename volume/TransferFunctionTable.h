@@ -3,6 +3,7 @@
 // x is a colour-bar position (normally 0..1), y an opacity in 0..1.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class TransferFunctionTable {
@@ -39,3 +40,10 @@ private:
     std::vector<Point> points;
     std::vector<double> samples;
 };
+
+// The texels of a volume's transfer texture: per colour of the bar (red in bits 0-7, green
+// 8-15, blue 16-23) its red, green, blue in 0..1 and the opacity at its bar position i / (n -
+// 1) (position 0 for a bar of one colour), clamped to 0..1. Four floats per colour into
+// texels; none for an empty bar.
+void MakeTransferTexels(const std::vector<int32_t>& colours, const TransferFunctionTable& opacity,
+                        std::vector<float>& texels);

@@ -1,5 +1,6 @@
 #include "VolumeData.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -65,4 +66,14 @@ void FinishVolumeRecord(VolumeRecord& record) {
     }
     record.maskBytes.clear();
     record.maskBytes.shrink_to_fit();
+}
+
+TransferFunctionTable BuildOpacityTable(const VolumeRecord& record) {
+    TransferFunctionTable table;
+    const size_t points = std::min(record.opacityX.size(), record.opacityY.size());
+    for (size_t i = 0; i < points; ++i) {
+        table.AddPoint(record.opacityX[i], record.opacityY[i]);
+    }
+    table.Build();
+    return table;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ItemReader.h"
+#include "TransferFunctionTable.h"
 
 struct VolumeData {
     // xmin, xmax, ymin, ymax, zmin, zmax in object coordinates; the default is an empty box.
@@ -51,3 +52,6 @@ void AddVolumeItems(ItemReader& reader, VolumeRecord& record);
 // After the items were read: bounds and value range into the volume, the mask bytes into
 // flags (any non-zero byte is valid).
 void FinishVolumeRecord(VolumeRecord& record);
+// The record's opacity curve, built: one point per position that has an opacity (the
+// shorter of the two lists decides).
+TransferFunctionTable BuildOpacityTable(const VolumeRecord& record);

@@ -129,16 +129,7 @@ bool VolumeRenderer::UploadTransferFunction() {
         return false;  // the texture keeps what it had
     }
     ++m_transferUploads;
-    m_texels.resize(4 * n);
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t c = static_cast<uint32_t>(colorBar.colours[i]);
-        m_texels[4 * i + 0] = static_cast<float>(c & 0xFF) / 255.0f;
-        m_texels[4 * i + 1] = static_cast<float>((c >> 8) & 0xFF) / 255.0f;
-        m_texels[4 * i + 2] = static_cast<float>((c >> 16) & 0xFF) / 255.0f;
-        // A bar of one colour has no spread of positions: its texel stands for position 0.
-        const double t = n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0;
-        m_texels[4 * i + 3] = static_cast<float>(std::clamp(opacityTable.Evaluate(t), 0.0, 1.0));
-    }
+    MakeTransferTexels(colorBar.colours, opacityTable, m_texels);
     transferTexture.Release();
     return transferTexture.Upload(static_cast<int>(std::min<size_t>(n, 0x7FFFFFFF)), m_texels.data());
 }

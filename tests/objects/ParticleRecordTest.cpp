@@ -279,6 +279,36 @@ TEST(ParticleTrails, EachFrameVisitsTheCurrentStepAndItsTrail) {
     }
 }
 
+// The most steps a record can give, with no trail interval: nothing is reckoned past them
+// (the sanitizer build catches an overflow), and only records the lists hold are visited.
+TEST(ParticleTrails, MostStepsWithoutIntervalVisitOnlyWhatTheListsHold) {
+    struct Case {
+        int particles;
+        int interval;
+        int frame;
+        std::vector<int64> visited;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 0, {}},  {0, -1, 5, {}},          {0, 0, INT_MAX - 1, {}}, {1, 0, 0, {0}},
+        {1, -7, 1, {}}, {1, 0, INT_MAX - 1, {}}, {1, INT_MAX, 0, {0}},    {1, 1, 0, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.particles) + " particles, interval " + std::to_string(c.interval) +
+                     ", frame " + std::to_string(c.frame));
+        CGLObjectPTC2 trails(nullptr);
+        trails.m_nParticles = c.particles;
+        trails.m_nSteps = INT_MAX;
+        trails.m_nTrailInterval = c.interval;
+        trails.m_aColors.SetSize(c.particles);
+        trails.m_aState.SetSize(c.particles);  // one step of each track
+        trails.m_aPositions.SetSize(c.particles);
+        trails.anim.frame = c.frame;
+        std::vector<int64> visited;
+        trails.ForEachGlyph([&](int, int64 k) { visited.push_back(k); });
+        EXPECT_EQ(visited, c.visited);
+    }
+}
+
 // Oriented glyphs point along the track (ends use their one neighbour) and turn by the
 // stored direction; the third axis is their cross product; points are translations only.
 TEST(ParticleTrails, GlyphMatricesFollowTheTrack) {

@@ -116,6 +116,18 @@ std::vector<HostileParticleScene> HostileParticleScenes() {
                 rec.trailInterval = interval;
                 add("ptc2-trail-interval-" + std::to_string(interval) + v, version, false, rec);
             }
+            // No particle, the most steps and no trail interval: the draw once reckoned the
+            // "interval" of T + 1 steps and overflowed.
+            for (int32_t interval : {0, -1}) {
+                rec = SmallTrails();
+                rec.particles = 0;
+                rec.steps = kMax;
+                rec.trailInterval = interval;
+                rec.colors.clear();
+                rec.points.clear();
+                add("ptc2-no-particles-most-steps-interval-" + std::to_string(interval) + v, version, false,
+                    rec);
+            }
         }
         {
             GlyphParticleRecord rec = SmallGlyphs(3);

@@ -13,7 +13,9 @@
 #include "HostServices.h"
 #include "ListRecorder.h"
 #include "PolySceneSupport.h"
+#include "SceneParserSupport.h"
 #include "SurfaceRecords.h"
+#include "SurfaceSeedSupport.h"
 
 using namespace scenewriter;
 
@@ -736,4 +738,28 @@ TEST_F(SurfaceGLTest, PieceMergedAfterTheListIsDrawnToo) {
     DrawObject(*target, 0);
     EXPECT_TRUE(target->DrawsFromLists());
     EXPECT_EQ(Grab(), fromArrays);
+}
+
+// Merged pieces whose index lists run on past their polygons (an unused index INT_MAX) draw
+// both triangles and nothing else; the emptied piece draws nothing.
+TEST_F(SurfaceGLTest, MergedPiecesWithUnusedIndicesDrawTheirTriangles) {
+    ScratchFolder folder;
+    for (const MergingSurfaceScene& scene : MergingSurfaceScenes()) {
+        SCOPED_TRACE(scene.name);
+        FakeSceneHost host;
+        host.viewSize = view.viewSize;
+        ASSERT_EQ(host.Open(folder.Write("surfaces.Orbiscope", scene.bytes)), 1);
+        const std::vector<CGLObject*> surfaces = host.WithTag(L"POLY");
+        ASSERT_EQ(surfaces.size(), 2u);
+        Clear();
+        DrawObject(*surfaces[1], 0);
+        EXPECT_EQ(At(-0.5f, -0.1f), qRgb(0, 0, 0)) << "the emptied piece draws nothing";
+        DrawObject(*surfaces[0], 0);
+        EXPECT_EQ(At(-0.5f, -0.1f), qRgb(0, 200, 0));
+        EXPECT_EQ(At(0.5f, -0.1f), qRgb(0, 200, 0));
+        EXPECT_EQ(At(0.0f, -0.1f), qRgb(0, 0, 0));
+        EXPECT_EQ(At(0.5f, 0.6f), qRgb(0, 0, 0));
+        surfaces[0]->ReleaseGL();
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -1,14 +1,17 @@
 #include "SceneParserSupport.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
+#include "GLObjectBTN.h"
+#include "GLObjectPOLY.h"
 #include "LineSeedSupport.h"
 #include "ParticleSeedsSupport.h"
 #include "SceneRecordsBTN.h"
-
 #include "SceneRecordsENV.h"
 #include "SceneRecordsFLD.h"
 #include "SceneRecordsLIGH.h"
@@ -16,7 +19,9 @@
 #include "SceneRecordsSKY.h"
 #include "SceneRecordsUFO.h"
 #include "SurfaceRecords.h"
+#include "SurfaceSeedSupport.h"
 #include "TextSeeds.h"
+#include "ViewpointFile.h"
 #include "VolumeSeedSupport.h"
 
 using scenewriter::ByteSink;
@@ -169,25 +174,71 @@ std::wstring WidePath(const std::string& asciiPath) {
 
 // --- Fuzzing.
 
-FuzzOutcome FuzzParseScene(const uint8_t* data, size_t size, const std::string& scenePath) {
-    {
-        std::ofstream out(scenePath, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+namespace {
+
+// The work of a first draw that needs no window: the polygon order of every surface, and the
+// texture image of every button whose picture fits a texture (llvmpipe allows 16384 texels a
+// side; a larger picture goes into a window instead).
+void PrepareWithoutWindow(FakeSceneHost& host) {
+    constexpr int kMaxTextureSize = 16384;
+    for (CGLObject* object : host.parser.Objects()) {
+        if (auto* surface = dynamic_cast<CGLObjectPOLY*>(object)) {
+            std::vector<size_t> order;
+            std::vector<int> starts;
+            surface->ComputePolygonOrder(order, starts);
+        } else if (auto* button = dynamic_cast<CGLObjectBTN*>(object)) {
+            if (button->HasPicture() && CGLObjectBTN::NextPowerOfTwo(button->width) <= kMaxTextureSize &&
+                CGLObjectBTN::NextPowerOfTwo(button->height) <= kMaxTextureSize) {
+                int w2 = 0;
+                int h2 = 0;
+                button->MakeTextureImage(w2, h2);
+            }
+        }
+    }
+}
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace
+
+FuzzOutcome FuzzParseScene(const uint8_t* data, size_t size, const std::string& scenePath,
+                           const std::function<void(FakeSceneHost&)>& afterLoad) {
+    const std::string viewpointPath = scenePath + "_opt";
+    const uint8_t* end = data + size;
+    const size_t markerLength = sizeof(kViewpointMarker) - 1;
+    const uint8_t* marker = std::search(data, end, kViewpointMarker, kViewpointMarker + markerLength);
+    const size_t sceneSize = static_cast<size_t>(marker - data);
+    WriteFile(scenePath, data, sceneSize);
+    if (marker != end) {
+        WriteFile(viewpointPath, marker + markerLength, static_cast<size_t>(end - marker - markerLength));
+    } else {
+        std::remove(viewpointPath.c_str());
     }
     FakeSceneHost host;
     // The first byte past the header picks the button layout, so both the sync and the
     // tree-check paths are reached.
-    host.buttonLayoutMode = size > 12 ? data[12] % 3 : 0;
+    host.buttonLayoutMode = sceneSize > 12 ? data[12] % 3 : 0;
     host.checkedTreeIds = {1, 2, -1};
+    auto prepare = [&] {
+        PrepareWithoutWindow(host);
+        if (afterLoad) {
+            afterLoad(host);
+        }
+    };
     try {
         if (!host.Open(WidePath(scenePath))) {
             return FuzzOutcome::kNotOpened;
         }
+        prepare();
         const int cycles = host.parser.CycleCount();
         // A few steps round the cycle list and back to its start.
         const int steps = cycles < 4 ? cycles : 4;
         for (int i = 1; i <= steps; ++i) {
             host.Step(i % cycles);
+            prepare();
         }
         return FuzzOutcome::kParsed;
     } catch (const SceneFormatError&) {
@@ -283,6 +334,35 @@ void AddButtonAndLogoSeeds(std::vector<Seed>& seeds) {
     }
 }
 
+// A scene with two fields, followed by the fuzz inputs' marker and a viewpoint file's text:
+// one the viewer wrote, and texts it must read without trouble (short lines, tokens that are
+// no numbers, quotes left open, no line ends, an empty text).
+void AddViewpointSeeds(std::vector<Seed>& seeds) {
+    ViewpointFile written;
+    written.camera.eye[0] = 1.5;
+    written.camera.center[2] = -2.0;
+    written.polygonCount = 12;
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"written", written.ToText()},
+        {"short-lines", "1 2\n3\n4 5 6\n"},
+        {"not-numbers", "nan inf 1e999\n0x10 -- +-1\n\"1 2\" 3 4\n"},
+        {"open-quote", "\"1 2 3\n4 5 6\n7 8 9"},
+        {"no-line-ends", "1 2 3 4 5 6 7 8 9"},
+        {"empty", ""},
+    };
+    for (const auto& [name, text] : texts) {
+        for (int version : {0, 2}) {
+            SceneWriter writer(version);
+            AddObject(writer, "FLD ", WithId(1));
+            AddObject(writer, "FLD ", WithId(2));
+            std::vector<uint8_t> bytes = writer.Bytes();
+            bytes.insert(bytes.end(), kViewpointMarker, kViewpointMarker + sizeof(kViewpointMarker) - 1);
+            bytes.insert(bytes.end(), text.begin(), text.end());
+            seeds.emplace_back("valid-viewpoint-" + name + "-v" + std::to_string(version), bytes);
+        }
+    }
+}
+
 // A version-2 file of raw records, for framing the writer's record calls cannot express.
 ByteSink Raw() {
     ByteSink sink;
@@ -307,6 +387,8 @@ std::vector<Seed> SceneSeeds() {
     AddParticleSeeds(seeds);
     AddVolumeSceneSeeds(seeds);
     AddButtonAndLogoSeeds(seeds);
+    AddSurfaceSeeds(seeds);
+    AddViewpointSeeds(seeds);
 
     const std::vector<uint8_t> whole = CycleScene(2).Bytes();
     seeds.emplace_back("hostile-truncated", std::vector<uint8_t>(whole.begin(), whole.end() - 7));

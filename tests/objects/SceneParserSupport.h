@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,10 +110,18 @@ std::wstring WidePath(const std::string& asciiPath);
 // or not opened.
 enum class FuzzOutcome { kParsed, kRefused, kNotOpened };
 
-// Writes data to scenePath and runs the view's open, then steps through the cycles with the
-// tree checks and both button layouts exercised. Errors other than the two scene errors
+// Marks the end of the scene in a fuzz input: what follows it is the scene's viewpoint file.
+constexpr char kViewpointMarker[] = "_opt";
+
+// Writes data to scenePath (up to the first kViewpointMarker; what follows it, if anything,
+// becomes the viewpoint file beside the scene, which the fields read on the first load) and
+// runs the view's open, then steps through the cycles with the tree checks and both button
+// layouts exercised. After each load the window-free part of the first draw runs: the
+// surfaces' polygon order and the buttons' texture images; then afterLoad, when given (the
+// fuzzer draws there when it has a context). Errors other than the two scene errors
 // propagate (the fuzzer reports them).
-FuzzOutcome FuzzParseScene(const uint8_t* data, size_t size, const std::string& scenePath);
+FuzzOutcome FuzzParseScene(const uint8_t* data, size_t size, const std::string& scenePath,
+                           const std::function<void(FakeSceneHost&)>& afterLoad = {});
 
 // The seed scenes of the fuzzer, written by the writer: every object kind in both layouts,
 // encodings, trees, cycles; and the hostile files the walker must refuse. Names start with

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include "FifoHangGuard.h"
 #include "GLObjectBTN.h"
@@ -18,6 +19,7 @@
 #include "ObjectFactory.h"
 #include "SceneParserSupport.h"
 #include "SurfaceRecords.h"
+#include "SurfaceSeedSupport.h"
 
 using scenewriter::ByteSink;
 using scenewriter::CommonFields;
@@ -107,6 +109,31 @@ TEST_P(SceneParserLayout, SurfacePiecesMergeIntoTheFirstSurface) {
     EXPECT_EQ(polygons(surfaces[0]), 2);
     EXPECT_EQ(polygons(surfaces[1]), 0);
     EXPECT_EQ(polygons(surfaces[2]), 1);
+}
+
+// Index lists that run on past what their polygons use: the merged surface keeps only the
+// used indices, so the appended polygon starts right after the first one and every index
+// names one of the six vertices (an unused INT_MAX once overflowed when shifted).
+TEST(SceneParser, MergedSurfacesKeepOnlyTheIndicesTheirPolygonsUse) {
+    ScratchFolder folder;
+    for (const MergingSurfaceScene& scene : MergingSurfaceScenes()) {
+        SCOPED_TRACE(scene.name);
+        FakeSceneHost host;
+        ASSERT_EQ(host.Open(folder.Write("surfaces.Orbiscope", scene.bytes)), 1);
+        const std::vector<CGLObject*> surfaces = host.WithTag(L"POLY");
+        ASSERT_EQ(surfaces.size(), 2u);
+        const auto* merged = static_cast<CGLObjectPOLY*>(surfaces[0]);
+        EXPECT_EQ(merged->vertices.GetSize(), 6);
+        EXPECT_EQ(std::vector<int>(merged->polygonSizes.begin(), merged->polygonSizes.end()),
+                  (std::vector<int>{3, 3}));
+        EXPECT_EQ(std::vector<int>(merged->indices.begin(), merged->indices.end()),
+                  (std::vector<int>{0, 1, 2, 3, 4, 5}));
+        EXPECT_TRUE(static_cast<CGLObjectPOLY*>(surfaces[1])->indices.IsEmpty());
+        std::vector<size_t> order;
+        std::vector<int> starts;
+        merged->ComputePolygonOrder(order, starts);
+        EXPECT_EQ(starts, (std::vector<int>{0, 3}));
+    }
 }
 
 // The first load makes the objects outside the cycle blocks and those of block 0; a step
@@ -417,6 +444,40 @@ TEST(SceneParser, NamesThatAreNotUtf8OpenByTheirBytes) {
         ASSERT_EQ(host.Open(nativepath::FromBytes(folder.Path() + "/" + name)), 1);
         EXPECT_EQ(Ids(host.parser.Objects()), std::vector<int>{4});
     }
+}
+
+// The fuzz body hands what follows the marker to the fields as the scene's viewpoint file,
+// and an input without marker leaves no viewpoint file behind.
+TEST(SceneParser, FuzzInputCarriesTheViewpointFile) {
+    ScratchFolder folder;
+    const std::string scratch = folder.Path() + "/fuzz.Orbiscope";
+    std::map<std::string, std::vector<uint8_t>> seeds;
+    for (auto& [name, bytes] : SceneSeeds()) {
+        seeds[name] = bytes;
+    }
+    struct Case {
+        const char* seed;
+        double eyeX;
+    };
+    for (const Case& c :
+         {Case{"valid-viewpoint-written-v2", 1.5}, Case{"valid-viewpoint-short-lines-v0", 0.0},
+          Case{"valid-viewpoint-written-v0", 1.5}}) {
+        SCOPED_TRACE(c.seed);
+        const std::vector<uint8_t>& bytes = seeds.at(c.seed);
+        int fields = 0;
+        FuzzParseScene(bytes.data(), bytes.size(), scratch, [&](FakeSceneHost& host) {
+            for (CGLObject* object : host.WithTag(L"FLD ")) {
+                ++fields;
+                EXPECT_EQ(static_cast<CGLObjectFLD*>(object)->homeCamera.eye[0], c.eyeX);
+            }
+        });
+        EXPECT_EQ(fields, 2);
+    }
+    // The scene alone: the file written by the last input is gone.
+    const std::vector<uint8_t>& empty = seeds.at("valid-viewpoint-empty-v2");
+    const std::vector<uint8_t> scene(empty.begin(), empty.end() - 4);
+    FuzzParseScene(scene.data(), scene.size(), scratch);
+    EXPECT_FALSE(std::ifstream(scratch + "_opt").good());
 }
 
 // Every way a file can break the framing is refused with the format message, and the walker

@@ -34,11 +34,15 @@ public:
         ReadTaggedRecord(offset, image, items);
         FinishVolumeRecord(record);
         drawable = record.volume.IsDrawable();
+        // The opacity curve and the transfer texels, built and read back as the volume
+        // object and its renderer do.
+        MakeTransferTexels(record.colors, BuildOpacityTable(record), texels);
     }
     int OnLButtonDown(POINT) override { return 0; }
     int OnLButtonUp(POINT) override { return 0; }
     void Draw(POINT, const ViewportRecord*, int) override {}
     bool drawable = false;
+    std::vector<float> texels;
 };
 
 CommonFields WithId(int id) {

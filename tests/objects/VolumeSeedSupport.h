@@ -1,6 +1,6 @@
 // Volume records for the scene walker's seeds and fuzzing, and a window-free stand-in for the
-// volume object that reads "VOLR" records with the volume object's own item reading (the real
-// object needs an OpenGL 4 context to exist).
+// volume object that reads "VOLR" records with the volume object's own item reading, opacity
+// curve and transfer texels (the real object needs an OpenGL 4 context to exist).
 #pragma once
 
 #include <cstdint>

@@ -116,3 +116,26 @@ TEST(TransferFunctionTable, CopiesAreIndependent) {
     b = a;
     EXPECT_NEAR(b.Evaluate(0.5), 1.0, 0.01);
 }
+
+// The transfer texels: each colour's channels and the opacity at its bar position (a bar of
+// one colour stands at position 0); an empty bar gives none.
+TEST(TransferFunctionTable, TransferTexelsPairColoursWithOpacities) {
+    const TransferFunctionTable ramp = Built({{0.0, 0.0}, {1.0, 1.0}});
+    struct Case {
+        std::vector<int32_t> colours;
+        std::vector<float> texels;
+    };
+    const std::vector<Case> cases = {
+        {{0x0000FF, 0x00FF00, static_cast<int32_t>(0xFFFF0000u)}, {1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1, 1}},
+        {{0x336699}, {0x99 / 255.0f, 0x66 / 255.0f, 0x33 / 255.0f, 0}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> texels = {7, 7};
+        MakeTransferTexels(c.colours, ramp, texels);
+        ASSERT_EQ(texels.size(), c.texels.size());
+        for (size_t i = 0; i < texels.size(); ++i) {
+            EXPECT_NEAR(texels[i], c.texels[i], 1e-6) << i;
+        }
+    }
+}
