@@ -31,6 +31,7 @@ public:
     int OnLButtonUp(POINT) override { return 0; }
     // Steps the frame unless paused, and the oscillation tick always.
     void AdvanceFrame() override;
+    bool IsAnimated() const override { return true; }
     void ReleaseGL() override;
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
 

@@ -429,7 +429,13 @@ private:
     // The frame's object list split into volumes and the rest.
     std::vector<CGLObject*> m_volumeList;
     std::vector<CGLObject*> m_otherList;
-    // Animation frames seen at the last idle tick, indexed like the object list.
+    // The objects whose animation tick can change anything, in list order; made again
+    // whenever the object list changes (a load, a cycle step).
+    const std::vector<CGLObject*>& AnimatedObjects();
+    std::vector<CGLObject*> m_animatedObjects;
+    unsigned m_animatedRevision = 0;
+    bool m_animatedKnown = false;
+    // Animation frames seen at the last idle tick, indexed like the animated objects.
     std::vector<int> m_seenFrames;
     std::vector<int> m_tickFrames;
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <unordered_map>
 
 #include "AppState.h"
 #include "ChildView.h"
@@ -19,8 +20,8 @@
 #include "IViewFrame.h"
 #include "MessageBox.h"
 #include "MouseOperation.h"
-#include "TreePlacement.h"
 #include "PhaseTrace.h"
+#include "TreePlacement.h"
 #include "ViewSettings.h"
 #include "ViewportMath.h"
 
@@ -251,17 +252,22 @@ void CChildView::ReportSceneError(const std::string& message) {
 
 void CChildView::LinkFields() {
     const std::vector<CGLObject*>& objects = SceneObjects();
+    // The first field of each id, in one pass: a cycle step links every object of the scene.
+    std::unordered_map<int, CGLObjectFLD*> firstField;
+    for (CGLObject* candidate : objects) {
+        if (IsTag(candidate, L"FLD ") && !firstField.count(candidate->id)) {
+            if (auto* field = dynamic_cast<CGLObjectFLD*>(candidate)) {
+                firstField.emplace(candidate->id, field);
+            }
+        }
+    }
     for (CGLObject* object : objects) {
         if (!object || object->fieldId < 0) {
             continue;
         }
-        for (CGLObject* candidate : objects) {
-            if (IsTag(candidate, L"FLD ") && candidate->id == object->fieldId) {
-                if (auto* field = dynamic_cast<CGLObjectFLD*>(candidate)) {
-                    object->field = field;
-                    break;
-                }
-            }
+        const auto found = firstField.find(object->fieldId);
+        if (found != firstField.end()) {
+            object->field = found->second;
         }
     }
 }

@@ -1,5 +1,8 @@
 // The view's timers: the 10 ms idle tick (button bar, animation stepping, redraw on change)
 // and the 50 ms cycle timer that plays the scene's animation cycles.
+//
+// A tick visits only the objects that animate (a list made again when the object list
+// changes): a static scene of many objects costs no more than an empty one.
 #include <QCursor>
 #include <QTimer>
 
@@ -72,6 +75,21 @@ POINT CChildView::CursorInClient() const {
     return POINT{p.x(), p.y()};
 }
 
+const std::vector<CGLObject*>& CChildView::AnimatedObjects() {
+    const unsigned revision = SceneObjectsRevision();
+    if (!m_animatedKnown || revision != m_animatedRevision) {
+        m_animatedObjects.clear();
+        for (CGLObject* object : SceneObjects()) {
+            if (object && object->IsAnimated()) {
+                m_animatedObjects.push_back(object);
+            }
+        }
+        m_animatedRevision = revision;
+        m_animatedKnown = true;
+    }
+    return m_animatedObjects;
+}
+
 void CChildView::OnTimer(int id) {
     switch (id) {
         case IDT_IDLE_TICK:
@@ -123,19 +141,18 @@ void CChildView::OnIdleTick() {
     // A touch step since the last tick must be drawn too.
     bool force = app.oculus || app.openVR || TouchDeltaPending();
 
-    const std::vector<CGLObject*>& objects = SceneObjects();
+    // Only these can change their frames: the frames of the others are never looked at.
+    const std::vector<CGLObject*>& objects = AnimatedObjects();
     if (idletick::AnimationDue(m_animTimer.Elapsed(), GetAnimationSpeed())) {
         for (CGLObject* object : objects) {
-            if (object) {
-                object->AdvanceFrame();
-            }
+            object->AdvanceFrame();
         }
         m_animTimer.Start();
     }
     std::vector<int>& frames = m_tickFrames;
     frames.clear();
     for (const CGLObject* object : objects) {
-        frames.push_back(object ? object->anim.frame : 0);
+        frames.push_back(object->anim.frame);
     }
     if (idletick::FramesChanged(m_seenFrames, frames, force)) {
         force = true;
