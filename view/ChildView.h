@@ -186,7 +186,8 @@ public:
     // file; tests that draw their own scenes mark it as tried.
     static void SetSampleTried(bool tried);
 
-    // Where the idle tick reads the cursor (client pixels) and whether the view is visible;
+    // Where the idle tick reads the cursor (client pixels; by default the position of the
+    // last pointer event of the view or its button windows) and whether the view is visible;
     // tests replace them.
     void SetCursorSource(std::function<POINT()> source) { m_cursorSource = std::move(source); }
     void SetVisibleSource(std::function<bool()> source) { m_visibleSource = std::move(source); }
@@ -356,6 +357,9 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     // Touch events (ChildViewTouch.cpp); everything else goes to the base.
     bool event(QEvent* event) override;
+    // Follows the pointer through the pointer events of the view and its child windows (the
+    // button windows), for the idle tick (ChildViewTimers.cpp). Lets every event through.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void DrawFrame();
@@ -438,6 +442,10 @@ private:
     // Animation frames seen at the last idle tick, indexed like the animated objects.
     std::vector<int> m_seenFrames;
     std::vector<int> m_tickFrames;
+    // The pointer in client pixels as the last pointer event left it; asked of the window
+    // system once, before the first event.
+    POINT m_pointer{0, 0};
+    bool m_pointerKnown = false;
 
     // ---- Input and the view's own navigation
     void InitInput();

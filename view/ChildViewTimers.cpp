@@ -1,10 +1,16 @@
 // The view's timers: the 10 ms idle tick (button bar, animation stepping, redraw on change)
-// and the 50 ms cycle timer that plays the scene's animation cycles.
+// and the 50 ms cycle timer that plays the scene's animation cycles; and the pointer position
+// the idle tick reads, followed through the view's pointer events.
 //
-// A tick visits only the objects that animate (a list made again when the object list
-// changes): a static scene of many objects costs no more than an empty one.
+// A tick of a static scene does next to nothing: it visits only the objects that animate (a
+// list made again when the object list changes) and takes the pointer from the last pointer
+// event rather than asking the window system, which would cost a round trip to the display
+// server a hundred times a second.
 #include <QCursor>
+#include <QEnterEvent>
+#include <QMouseEvent>
 #include <QTimer>
+#include <cmath>
 
 #include "AppState.h"
 #include "ChildView.h"
@@ -13,6 +19,8 @@
 #include "VirtualKeys.h"
 
 void CChildView::StartTimers() {
+    // The view's own pointer events and its child windows' (installing again is harmless).
+    installEventFilter(this);
     if (!m_idleTimer) {
         m_idleTimer = new QTimer(this);
         m_idleTimer->setTimerType(Qt::PreciseTimer);
@@ -71,8 +79,53 @@ POINT CChildView::CursorInClient() const {
     if (m_cursorSource) {
         return m_cursorSource();
     }
-    const QPoint p = mapFromGlobal(QCursor::pos());
-    return POINT{p.x(), p.y()};
+    if (!m_pointerKnown) {
+        // Before the first pointer event: once from the window system.
+        auto* self = const_cast<CChildView*>(this);
+        const QPoint p = mapFromGlobal(QCursor::pos());
+        self->m_pointer = POINT{p.x(), p.y()};
+        self->m_pointerKnown = true;
+    }
+    return m_pointer;
+}
+
+bool CChildView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ChildPolished:
+            // A button window: the pointer over it is over the view too.
+            if (watched == this) {
+                if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+                    child->installEventFilter(this);
+                }
+            }
+            break;
+        case QEvent::Enter:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget == nullptr) {
+                break;
+            }
+            // Client pixels of the view (logical, as the idle tick counts them).
+            QPointF at = static_cast<QSinglePointEvent*>(event)->position();
+            if (widget != this) {
+                at = widget->mapTo(this, at);
+            }
+            m_pointer = POINT{static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))};
+            m_pointerKnown = true;
+            break;
+        }
+        case QEvent::Leave:
+            // Entering a button window is no leave of the view (Qt sends none then).
+            if (watched == this && m_pointerKnown) {
+                m_pointer = idletick::PointerAfterLeaving(m_pointer, width(), height());
+            }
+            break;
+        default:
+            break;
+    }
+    return false;
 }
 
 const std::vector<CGLObject*>& CChildView::AnimatedObjects() {
