@@ -104,11 +104,13 @@ bool CChildView::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease: {
             auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget == nullptr) {
+            // Qt's own enter events carry the position; a bare one sent by hand does not.
+            const auto* pointerEvent = dynamic_cast<const QSinglePointEvent*>(event);
+            if (widget == nullptr || pointerEvent == nullptr) {
                 break;
             }
             // Client pixels of the view (logical, as the idle tick counts them).
-            QPointF at = static_cast<QSinglePointEvent*>(event)->position();
+            QPointF at = pointerEvent->position();
             if (widget != this) {
                 at = widget->mapTo(this, at);
             }
