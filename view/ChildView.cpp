@@ -26,8 +26,8 @@
 #include "GLObject.h"
 #include "MessageBox.h"
 #include "NativePath.h"
-#include "ScreenTexts.h"
 #include "PhaseTrace.h"
+#include "ScreenTexts.h"
 #include "SurfaceFormat.h"
 #include "ViewFont.h"
 #include "VrFrameHooks.h"
@@ -72,6 +72,7 @@ CChildView::CChildView(QWidget* parent)
 
 CChildView::~CChildView() {
     StopTimers();
+    RemoveAnimationSpeedListener(this);
     // Everything below deletes GL objects; they belong to this view's context.
     if (m_glReady && context()) {
         disconnect(context(), nullptr, this, nullptr);

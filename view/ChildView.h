@@ -176,8 +176,16 @@ public:
     void OnIdleTick();
     // The cycle timer's step without its guards: next cycle block and generation.
     void StepCycle();
+    // Whether the timers are on (started and not stopped); the idle timer of a view that is on
+    // may still sleep (IdleTimerAwake) and the cycle timer runs only for scenes with cycles.
     bool TimersRunning() const;
     bool IdleTimerRunning() const;
+    // The idle timer sleeps while no tick could change anything (a static scene, the button
+    // bar settled, no touch steps); whatever can change that wakes it. The cycle timer runs
+    // only while the scene has animation cycles.
+    bool IdleTimerAwake() const;
+    bool CycleTimerAwake() const;
+    void WakeTimers();
     // The touch input's inertia timer: step runs every 5 ms (timer 309) until stopped.
     void StartInertiaTimer(std::function<void()> step);
     void StopInertiaTimer();
@@ -493,6 +501,11 @@ private:
 
     QTimer* m_idleTimer = nullptr;
     QTimer* m_cycleTimer = nullptr;
+    // Set by StartTimers, cleared by StopTimers; the idle timer is on outside the VR modes.
+    bool m_timersOn = false;
+    bool m_idleTimerOn = false;
+    // Whether the tick that just ran leaves nothing for later ticks to do (ChildViewTimers.cpp).
+    bool IdleTickSettled();
     QTimer* m_inertiaTimer = nullptr;
     std::function<void()> m_inertiaStep;
     std::function<POINT()> m_cursorSource;

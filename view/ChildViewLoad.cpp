@@ -94,10 +94,13 @@ void CChildView::OpenFile(const std::wstring& path) {
             m_strFilePath = before.path;
         }
         update();
+        WakeTimers();  // the cycle timer follows the cycle the scene has now
         return;
     }
     update();
     m_nLoadGeneration += 1;
+    // New objects to step or cycles to play; the bar shows for its second.
+    WakeTimers();
 }
 
 bool CChildView::LoadFile(const std::wstring& path, int cycle) {
@@ -361,6 +364,7 @@ void CChildView::SetButtonLayoutMode(int mode) {
     m_nButtonLayoutMode = mode;
     m_nButtonBarOffset = 0;
     m_dwButtonBarTick = VGLib::Timer::NowMs();
+    WakeTimers();  // the row slides away a second later
     for (CGLObject* object : SceneObjects()) {
         if (auto* button = IsTag(object, L"BTN ") ? dynamic_cast<CGLObjectBTN*>(object) : nullptr) {
             button->SetEnabled(mode == 0 || mode == 2);

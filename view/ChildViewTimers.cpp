@@ -24,26 +24,74 @@ void CChildView::StartTimers() {
     if (!m_idleTimer) {
         m_idleTimer = new QTimer(this);
         m_idleTimer->setTimerType(Qt::PreciseTimer);
-        connect(m_idleTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_IDLE_TICK); });
+        connect(m_idleTimer, &QTimer::timeout, this, [this] {
+            OnTimer(IDT_IDLE_TICK);
+            if (m_idleTimer->isActive() && IdleTickSettled()) {
+                m_idleTimer->stop();
+            }
+        });
         m_cycleTimer = new QTimer(this);
         m_cycleTimer->setTimerType(Qt::PreciseTimer);
         connect(m_cycleTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_CYCLE); });
+        // A speed above 0 gives the animated objects steps to take again.
+        AddAnimationSpeedListener(this, [this] { WakeTimers(); });  // removed by the destructor
     }
     const AppState& app = GetAppState();
+    m_timersOn = true;
     // In the VR modes the application's idle handler runs the idle tick continuously.
-    if (!app.oculus && !app.openVR) {
+    m_idleTimerOn = !app.oculus && !app.openVR;
+    if (m_idleTimerOn) {
         m_idleTimer->start(10);
     }
-    m_cycleTimer->start(50);
+    m_cycleTimer->stop();
+    WakeTimers();
 }
 
 void CChildView::StopTimers() {
+    m_timersOn = false;
+    m_idleTimerOn = false;
     if (m_idleTimer) {
         m_idleTimer->stop();
     }
     if (m_cycleTimer) {
         m_cycleTimer->stop();
     }
+}
+
+void CChildView::WakeTimers() {
+    if (!m_timersOn) {
+        return;
+    }
+    // A running timer keeps its phase: waking never delays a tick or a cycle step.
+    if (m_idleTimerOn && !m_idleTimer->isActive()) {
+        m_idleTimer->start(10);
+    }
+    if (Cycle() >= 0) {
+        if (!m_cycleTimer->isActive()) {
+            m_cycleTimer->start(50);
+        }
+    } else {
+        m_cycleTimer->stop();
+    }
+}
+
+bool CChildView::IdleTickSettled() {
+    // A cursor source of a test can move without any event that would wake the timer.
+    if (m_cursorSource) {
+        return false;
+    }
+    // The bar is where it stays until the pointer moves: shown with the pointer in its band,
+    // or out of view.
+    const bool inZone = idletick::InButtonBarZone(m_bHasTree, CursorInClient(), width(), height());
+    if (m_nButtonBarOffset != (inZone ? 0 : -idletick::kButtonBarZone)) {
+        return false;
+    }
+    // Objects to step (Ctrl held pauses them, but its release comes as a key event).
+    if (GetAnimationSpeed() > 0 && !AnimatedObjects().empty()) {
+        return false;
+    }
+    // A scene with cycles is redrawn on every tick; touch steps are drawn by the tick.
+    return Cycle() < 0 && !TouchDeltaPending() && !InertiaRunning();
 }
 
 void CChildView::StartInertiaTimer(std::function<void()> step) {
@@ -64,11 +112,19 @@ void CChildView::StopInertiaTimer() {
 }
 
 bool CChildView::TimersRunning() const {
-    return (m_idleTimer && m_idleTimer->isActive()) || (m_cycleTimer && m_cycleTimer->isActive());
+    return m_timersOn;
 }
 
 bool CChildView::IdleTimerRunning() const {
+    return m_idleTimerOn;
+}
+
+bool CChildView::IdleTimerAwake() const {
     return m_idleTimer && m_idleTimer->isActive();
+}
+
+bool CChildView::CycleTimerAwake() const {
+    return m_cycleTimer && m_cycleTimer->isActive();
 }
 
 bool CChildView::IsViewVisible() const {
@@ -90,6 +146,29 @@ POINT CChildView::CursorInClient() const {
 }
 
 bool CChildView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        // Input and window changes that a tick may have to answer (the bar, touch steps, a
+        // size that moves the pointer out of the client): the sleeping idle timer wakes.
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::Resize:
+        case QEvent::Show:
+            WakeTimers();
+            break;
+        default:
+            break;
+    }
     switch (event->type()) {
         case QEvent::ChildPolished:
             // A button window: the pointer over it is over the view too.
@@ -181,6 +260,7 @@ void CChildView::StepCycle() {
     LoadFile(m_strFilePath, Cycle());
     m_nLoadGeneration += 1;
     m_parser->SetCurrentCycle(idletick::NextCycle(Cycle(), CycleCount()));
+    WakeTimers();
 }
 
 void CChildView::OnIdleTick() {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 
 #include "AppState.h"
 #include "GLObjectPOLY.h"
@@ -149,6 +154,119 @@ TEST_F(ViewTimers, AnimationPeriodStepsEveryAnimatedKindAndNothingElse) {
         ASSERT_NE(found, objects.end()) << e.id;
         EXPECT_EQ((*found)->anim.frame, e.frame) << e.id;
     }
+}
+
+// The scenes a user leaves on screen: a surface alone, with a rotating fan beside it, or in
+// two animation cycles. Written as a version-1 file (no tree: the whole top band counts).
+std::wstring SaveIdleScene(const QTemporaryDir& folder, const std::string& name, bool fan, bool cycles) {
+    SceneWriter writer(1);
+    const int blocks = cycles ? 2 : 1;
+    for (int i = 0; i < blocks; ++i) {
+        if (cycles) {
+            writer.BeginCycle();
+        }
+        writer.Object("POLY", WithId(1), Square(0x0000FF).Tagged(), Square(0x0000FF).Legacy());
+        if (cycles) {
+            writer.EndCycle();
+        }
+    }
+    if (fan) {
+        FanRecord rotating;
+        rotating.RotateAboutZ(10);
+        rotating.polygons.push_back(FanPolygon{0xFFFFFF, {{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}}});
+        rotating.Write(writer, WithId(2));
+    }
+    const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
+    EXPECT_TRUE(writer.Save(path));
+    return QString::fromStdString(path).toStdWString();
+}
+
+// The view shown at the top left with the display's pointer far away, at the bottom right.
+void ShowAwayFromThePointer(TestView& view) {
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
+    view.ResizeClient(200, 150);
+    view.move(20, 20);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+}
+
+// A static scene: once the row has slid away the idle timer sleeps and no cycle timer runs;
+// a pointer move into the top band wakes it and brings the row back at once; a second after
+// the pointer went below the band the row leaves and the timer sleeps again.
+TEST_F(ViewTimers, StaticSceneSleepsOnceSettledAndThePointerWakesIt) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TestView view;
+    view.OpenFile(SaveIdleScene(folder, "static.Orbiscope", false, false));
+    ShowAwayFromThePointer(view);
+    EXPECT_FALSE(view.CycleTimerAwake());
+    EXPECT_TRUE(view.TimersRunning());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.IdleTimerAwake(); }, 5000));
+    EXPECT_EQ(view.ButtonBarOffset(), -128);
+    EXPECT_TRUE(view.TimersRunning()) << "asleep is still on";
+    QTest::qWait(100);
+    EXPECT_FALSE(view.IdleTimerAwake()) << "nothing wakes it while the pointer stays away";
+
+    QWindow* window = view.windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseMove(window, QPoint(60, 20));
+    EXPECT_TRUE(view.IdleTimerAwake());
+    EXPECT_EQ(view.ButtonBarOffset(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.IdleTimerAwake(); }, 5000))
+        << "the pointer resting in the band changes nothing either";
+    EXPECT_EQ(view.ButtonBarOffset(), 0);
+
+    QTest::mouseMove(window, QPoint(60, 140));
+    EXPECT_TRUE(view.IdleTimerAwake());
+    EXPECT_EQ(view.ButtonBarOffset(), 0) << "the row holds for a second";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.ButtonBarOffset() == -128; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.IdleTimerAwake(); }, 5000));
+
+    view.StopTimers();
+    view.ResizeClient(180, 150);
+    EXPECT_FALSE(view.IdleTimerAwake()) << "stopped timers stay stopped";
+    view.StartTimers();
+    EXPECT_TRUE(view.IdleTimerAwake());
+}
+
+// An animated scene keeps the idle timer running while its objects have steps to take; the
+// options pane's speed 0 lets it sleep and a speed above 0 wakes it. A scene with cycles runs
+// both timers.
+TEST_F(ViewTimers, AnimatedOrCycledScenesKeepTheirTimersRunning) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        TestView view;
+        view.OpenFile(SaveIdleScene(folder, "fan.Orbiscope", true, false));
+        ShowAwayFromThePointer(view);
+        EXPECT_FALSE(view.CycleTimerAwake());
+        const int before = view.FrameRequests();
+        QTest::qWait(1500);  // past the row's second
+        EXPECT_TRUE(view.IdleTimerAwake());
+        EXPECT_GT(view.FrameRequests(), before + 5) << "the fan turns";
+
+        GetAnimationSpeed() = 0;
+        NotifyAnimationSpeedChanged();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.IdleTimerAwake(); }, 5000));
+        GetAnimationSpeed() = 30;
+        NotifyAnimationSpeedChanged();
+        EXPECT_TRUE(view.IdleTimerAwake());
+    }
+    TestView view;
+    view.OpenFile(SaveIdleScene(folder, "cycles.Orbiscope", false, true));
+    ShowAwayFromThePointer(view);
+    ASSERT_GE(view.Cycle(), 0);
+    EXPECT_TRUE(view.CycleTimerAwake());
+    const int generation = view.GetLoadGeneration();
+    QTest::qWait(1500);
+    EXPECT_TRUE(view.IdleTimerAwake()) << "a scene with cycles is redrawn on every tick";
+    EXPECT_TRUE(view.CycleTimerAwake());
+    EXPECT_GT(view.GetLoadGeneration(), generation + 5);
+
+    // Another file without cycles: the cycle timer ends.
+    view.OpenFile(SaveIdleScene(folder, "static.Orbiscope", false, false));
+    EXPECT_FALSE(view.CycleTimerAwake());
 }
 
 TEST_F(ViewTimers, IdleTickStepsTheAnimationAtTheConfiguredRateAndRedrawsOnChange) {
