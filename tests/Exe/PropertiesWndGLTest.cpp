@@ -3,10 +3,14 @@
 // drop-down lists and a stored mouse scheme that is not in the list.
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSpinBox>
+#include <QTest>
 #include <QTreeWidget>
 #include <cmath>
 #include <memory>
@@ -341,6 +345,41 @@ TEST_F(PropertiesWndGLTest, SpeedReachesTheViewsAnimation) {
     (void)m_pane.release();  // the frame owns its pane
     frame.reset();
     VGLib::Timer::TimeGetTimeTimer::Instance().SetSource(nullptr);
+}
+
+// The speed typed in the pane reaches a view whose idle timer sleeps: at 0 the animated scene
+// has nothing to step and the timer sleeps; a speed above 0 wakes it at once.
+TEST_F(PropertiesWndGLTest, SpeedWakesTheSleepingIdleTimer) {
+    CChildView::SetSampleTried(true);
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
+    auto frame = std::make_unique<CMainFrame>();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    CChildView* view = frame->View();
+
+    SceneWriter writer(2);
+    FieldRecord().Write(writer, CommonFields());
+    Pol2Record wave;
+    wave.color = SurfaceMesh::Rgb(255, 0, 0);
+    wave.AddPolygon({wave.AddVertex(0, 0, 0, 0, 0, 1, 1, 0, 0), wave.AddVertex(1, 0, 0, 0, 0, 1, 1, 0, 0),
+                     wave.AddVertex(0, 1, 0, 0, 0, 1, 1, 0, 0)});
+    CommonFields common;
+    common.id = 4;
+    writer.Object("POL2", common, wave.Tagged(), wave.Legacy());
+    const QString path = m_folder.filePath(QStringLiteral("sleep.Orbiscope"));
+    ASSERT_TRUE(writer.Save(path.toStdString()));
+    view->OpenFile(path.toStdWString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->FileRead(); }, 5000));
+
+    m_pane.reset(frame->OptionPane());
+    QTest::qWait(1500);  // past the button row's second
+    EXPECT_TRUE(view->IdleTimerAwake()) << "the wave has steps to take";
+    Type("SPEED", QStringLiteral("0"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->IdleTimerAwake(); }, 5000));
+    Type("SPEED", QStringLiteral("60"));
+    EXPECT_TRUE(view->IdleTimerAwake());
+    (void)m_pane.release();  // the frame owns its pane
+    frame.reset();
 }
 
 }  // namespace
