@@ -257,6 +257,7 @@ bool COrbiscopePropertyGridCtrl::ValidateItemData(CPropertyGridProperty* propert
     if (property->GetData() == kTagSpeed) {
         const int speed = property->GetValue().toInt();
         GetAnimationSpeed() = speed > 0 ? speed : 0;
+        NotifyAnimationSpeedChanged();
     }
     return true;
 }

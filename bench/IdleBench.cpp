@@ -1,26 +1,29 @@
-// The idle cost of a static scene: idle ticks per second of the real view holding 1,000 and
-// 10,000 surface records (distinct ids, so that none merge), every tick stepping the
-// animation, and what that means at the view's 100 ticks per second.
-//   xvfb-run -a build/bench/idle_bench [seconds per size (default 1)]
-#include <unistd.h>
-
-#include <QApplication>
-#include <chrono>
+// The idle cost of a static scene, as a user's machine pays it: the running viewer (its real
+// event loop and timers) holding 1, 4,000 and 20,000 surface records (distinct ids, so that
+// none merge), the pointer outside its window, nothing happening. Its CPU time (every thread)
+// over the wall time of the watch, in per cent of a core, and each against the one-record
+// scene: the idle cost should not grow with the object count.
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-dir/bench/idle_bench
+//       [--seconds 10] [--sizes 1,4000,20000] [--viewer path]...
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
-#include "AppState.h"
-#include "ChildView.h"
-#include "Stopwatch.h"
-#include "SurfaceFormat.h"
+#include "BenchSupport.h"
+#include "SceneRecordsENV.h"
+#include "SceneRecordsFLD.h"
+#include "SceneRecordsLIGH.h"
 #include "SurfaceRecords.h"
 
 using namespace scenewriter;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 PolyRecord SmallSquare() {
     PolyRecord rec;
@@ -36,59 +39,117 @@ PolyRecord SmallSquare() {
     return rec;
 }
 
+bool WriteScene(const std::string& path, int records) {
+    SceneWriter writer(2);
+    CommonFields none;
+    EnvironmentRecord env;
+    env.windowSize = std::pair<int32_t, int32_t>{640, 480};
+    env.Write(writer, none);
+    CommonFields light;
+    light.id = 30;
+    LightRecord().Write(writer, light);
+    CommonFields field;
+    field.id = 1;
+    field.fieldId = 1;
+    FieldRecord().Write(writer, field);
+    const PolyRecord square = SmallSquare();
+    for (int i = 0; i < records; ++i) {
+        CommonFields common;
+        common.id = 1000 + i;
+        common.fieldId = 1;
+        writer.Object("POLY", common, square.Tagged(), square.Legacy());
+    }
+    return writer.Save(path);
+}
+
+// Per cent of a core the viewer spends on a static scene once it is shown and settled; -1
+// when it showed no frame.
+double IdleCpuPercent(const std::string& viewer, const std::string& scene, const std::string& home,
+                      double seconds) {
+    bench::ViewerProcess process;
+    if (!process.Start(viewer, scene, home) ||
+        !process.ReadUntil([](const bench::ViewerProcess::Mark& m) { return m.phase == "scene-frame-shown"; },
+                           120000)) {
+        return -1;
+    }
+    // The button bar slides away a second after the pointer left its band: one frame more.
+    process.ReadFor(2500);
+    const double cpu0 = process.CpuSeconds();
+    const double wall0 = process.NowMs();
+    process.ReadFor(seconds * 1000);
+    const double cpu = process.CpuSeconds() - cpu0;
+    const double wall = (process.NowMs() - wall0) / 1000;
+    return 100.0 * cpu / wall;
+}
+
+std::vector<int> ParseSizes(const std::string& list) {
+    std::vector<int> sizes;
+    std::stringstream in(list);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        if (std::atoi(item.c_str()) > 0) {
+            sizes.push_back(std::atoi(item.c_str()));
+        }
+    }
+    return sizes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
-    platform::InstallDefaultSurfaceFormat();
-    QApplication app(argc, argv);
-    GetAppState().startupFile = L"none";  // no sample scene
-    // Every tick is an animation tick: the clock the idle tick reads moves a second per call.
-    uint32_t now = 100000;
-    VGLib::Timer::TimeGetTimeTimer::Instance().SetSource([&now] { return now += 1000; });
-    const std::string folder = "/tmp";
-    for (int records : {1000, 10000}) {
-        SceneWriter writer(2);
-        const PolyRecord square = SmallSquare();
-        for (int i = 0; i < records; ++i) {
-            CommonFields common;
-            common.id = 1000 + i;
-            writer.Object("POLY", common, square.Tagged(), square.Legacy());
+    QGuiApplication app(argc, argv);
+    double seconds = 10;
+    std::vector<int> sizes = {1, 4000, 20000};
+    std::vector<std::string> viewers;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--seconds" && i + 1 < argc) {
+            seconds = std::max(1.0, std::atof(argv[++i]));
+        } else if (a == "--sizes" && i + 1 < argc) {
+            sizes = ParseSizes(argv[++i]);
+        } else if (a == "--viewer" && i + 1 < argc) {
+            viewers.push_back(argv[++i]);
+        } else {
+            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
+            return 2;
         }
-        const std::string path = folder + "/idle_bench_" + std::to_string(getpid()) + ".Orbiscope";
-        if (!writer.Save(path)) {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
-            return 1;
-        }
-        CChildView view;
-        view.resize(64, 64);
-        view.SetVisibleSource([] { return true; });
-        view.SetCursorSource([] { return POINT{32, 32}; });
-        view.grabFramebuffer();  // the context; the open waits for it
-        view.OpenFile(QString::fromStdString(path).toStdWString());
-        view.grabFramebuffer();  // compiles the lists
-        std::remove(path.c_str());
-        if (view.GetObjects().size() != static_cast<size_t>(records)) {
-            std::fprintf(stderr, "the scene did not load\n");
-            return 1;
-        }
-        view.StopTimers();
-        long ticks = 0;
-        const auto start = Clock::now();
-        double elapsed = 0;
-        while (elapsed < seconds) {
-            for (int i = 0; i < 10; ++i) {
-                view.OnTimer(CChildView::IDT_IDLE_TICK);
-            }
-            ticks += 10;
-            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        }
-        const double perSecond = ticks / elapsed;
-        std::printf(
-            "%5d surface records: %.0f idle ticks per second (%.1f us a tick); at 100 ticks a second "
-            "%.2f %% of a core\n",
-            records, perSecond, 1e6 / perSecond, 100.0 * 100.0 / perSecond);
     }
-    VGLib::Timer::TimeGetTimeTimer::Instance().SetSource(nullptr);
+    if (viewers.empty()) {
+        viewers.push_back(ORBISCOPE_VIEWER_PATH);
+    }
+    if (sizes.empty() || sizes.front() != 1) {
+        sizes.insert(sizes.begin(), 1);  // the baseline
+    }
+    // The viewer's window opens at the top left of the screen; the pointer rests in the
+    // opposite corner, as on a desk where the user works in another window.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QCursor::setPos(screen->geometry().bottomRight());
+    }
+    bench::ScratchDir folder("idle_bench");
+    std::printf("idle CPU of the running viewer, static scene, pointer outside the window, %.0f s a watch\n",
+                seconds);
+    for (const std::string& viewer : viewers) {
+        std::printf("  %s\n", viewer.c_str());
+        double baseline = 0;
+        for (int records : sizes) {
+            const std::string path = folder.Path() + "/idle_" + std::to_string(records) + ".Orbiscope";
+            if (!WriteScene(path, records)) {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                return 1;
+            }
+            const double percent = IdleCpuPercent(viewer, path, folder.Path(), seconds);
+            if (percent < 0) {
+                std::fprintf(stderr, "%s showed no frame of %d records\n", viewer.c_str(), records);
+                return 1;
+            }
+            if (records == 1) {
+                baseline = percent;
+            }
+            std::printf(
+                "    %5d surface records: %.2f %% of a core; against 1 record: %.2f (target: at most "
+                "1 %% at 20,000, flat)\n",
+                records, percent, baseline > 0 ? percent / baseline : 0.0);
+        }
+    }
     return 0;
 }

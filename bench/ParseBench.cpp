@@ -1,10 +1,23 @@
-// Scene walker speed: the first load of a generated scene (file read, header, both passes,
-// one object per record with its common block and item walk) against reading the same file
-// into memory, in the same run, printed as ratios: against a plain read into heap memory and
+// Scene loading speed, in two parts.
+//
+// The walker alone: the first load of a generated scene (file read, header, both passes, one
+// object per record with its common block and item walk) against reading the same file into
+// memory, in the same run, printed as ratios: against a plain read into heap memory and
 // against the same read the walker makes (into memory mapped with huge pages). The walker's
 // own work should cost no more than reading the file.
-// Also times one animation-cycle step that replaces many objects.
-//   build-dir/bench/parse_bench [records (default 100000)]
+//
+// The running viewer (what a user waits for), started as a user starts it with its phase
+// marks read back:
+// - the first shown frame of a scene of about 20,000 surface records of 50 triangles each,
+//   against one record holding the same million triangles;
+// - animation-cycle steps per second of a scene of 3 cycle blocks of n surfaces of 50
+//   triangles (the cycle timer asks for 20), at several n so that the scaling shows, with the
+//   parts of a step: the walk, the first frame after it, and a frame of the same block drawn
+//   again without a step.
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-dir/bench/parse_bench
+//       [--records 100000] [--sizes 1000,4000,16000] [--rounds 3] [--viewer path]...
+//       [--no-walker] [--no-viewer] [--no-first-frame]
+// Several --viewer paths are measured side by side (a build of another branch, say).
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -15,11 +28,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
+#include "BenchSurface.h"
 #include "SceneParserSupport.h"
+#include "SceneRecordsENV.h"
+#include "SceneRecordsFLD.h"
+#include "SceneRecordsLIGH.h"
+#include "SurfaceRecords.h"
 
 using scenewriter::CommonFields;
 using scenewriter::ItemBlock;
@@ -97,30 +118,6 @@ double BestMs(int runs, F&& run) {
     return best;
 }
 
-// A cycle step from memory: n objects outside the cycle blocks, and each of two blocks
-// replacing n objects.
-double TimeCycleStep(const ScratchFolder& folder, int n) {
-    SceneWriter writer(2);
-    for (int i = 0; i < n; ++i) {
-        AddObject(writer, "LINE", WithId(n + i));
-    }
-    for (int cycle = 0; cycle < 2; ++cycle) {
-        writer.BeginCycle();
-        for (int i = 0; i < n; ++i) {
-            AddObject(writer, "PNT ", WithId(i));
-        }
-        writer.EndCycle();
-    }
-    FakeSceneHost host;
-    if (host.Open(folder.Write("cycles.Orbiscope", writer)) != 1) {
-        std::fprintf(stderr, "parse failed\n");
-        std::exit(1);
-    }
-    const auto start = Clock::now();
-    host.Step(1);
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 struct LoadTimes {
     double coldMs;  // the first load of the process: also pays for the pages of the objects' memory
     double warmMs;  // later loads reuse those pages (the freed heap is kept): best of 5
@@ -148,11 +145,393 @@ LoadTimes TimeLoads(const std::wstring& path) {
     return times;
 }
 
+// ---- The running viewer
+
+constexpr int kWindowWidth = 960;
+constexpr int kWindowHeight = 540;
+constexpr int kTrianglesPerPiece = 50;
+
+// Environment (white background, orthographic, the window size), a light and one field: what
+// every viewer scene here has outside its surfaces.
+void WriteSceneFrame(SceneWriter& writer) {
+    CommonFields none;
+    scenewriter::EnvironmentRecord env;
+    env.perspective = 0;
+    env.aspectMode = 0;
+    env.halfSize = 1.1f;
+    env.windowSize = std::pair<int32_t, int32_t>{kWindowWidth, kWindowHeight};
+    env.backgroundColor = scenewriter::SurfaceMesh::Rgb(255, 255, 255);
+    env.Write(writer, none);
+    CommonFields light;
+    light.id = 30;
+    scenewriter::LightRecord().Write(writer, light);
+    CommonFields field;
+    field.id = 1;
+    field.fieldId = 1;
+    scenewriter::FieldRecord().Write(writer, field);
+}
+
+// The sheet's triangles cut into runs of trianglesEach (the last run may be shorter), each
+// run a record of its own with only the vertices it uses and the sheet's quantisation box:
+// the same triangles at the same places.
+std::vector<scenewriter::PolyRecord> CutIntoPieces(const scenewriter::PolyRecord& sheet, int trianglesEach,
+                                                   size_t maxPieces) {
+    std::vector<scenewriter::PolyRecord> pieces;
+    const size_t triangles = sheet.polygonSizes.size();
+    for (size_t first = 0; first < triangles && pieces.size() < maxPieces; first += trianglesEach) {
+        scenewriter::PolyRecord piece;
+        piece.surfaceFlags = sheet.surfaceFlags;
+        piece.color = sheet.color;
+        std::copy(std::begin(sheet.min), std::end(sheet.min), piece.min);
+        std::copy(std::begin(sheet.range), std::end(sheet.range), piece.range);
+        std::map<int32_t, int32_t> local;
+        const size_t last = std::min(triangles, first + static_cast<size_t>(trianglesEach));
+        for (size_t t = first; t < last; ++t) {
+            for (int k = 0; k < 3; ++k) {
+                const int32_t v = sheet.indices[3 * t + k];
+                auto found = local.find(v);
+                if (found == local.end()) {
+                    found = local.emplace(v, static_cast<int32_t>(piece.vertices.size())).first;
+                    piece.vertices.push_back(sheet.vertices[static_cast<size_t>(v)]);
+                }
+                piece.indices.push_back(found->second);
+            }
+            piece.polygonSizes.push_back(3);
+        }
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+// Surfaces of distinct ids (from firstId), so that the walker merges none of them.
+void WriteSurfaces(SceneWriter& writer, const std::vector<scenewriter::PolyRecord>& surfaces, int firstId) {
+    for (size_t i = 0; i < surfaces.size(); ++i) {
+        CommonFields common;
+        common.id = firstId + static_cast<int>(i);
+        common.fieldId = 1;
+        writer.Object("POLY", common, surfaces[i].Tagged(), surfaces[i].Legacy());
+    }
+}
+
+// The side of a wavy sheet with at least the given number of triangles.
+int SheetSideFor(size_t triangles) {
+    int side = 3;
+    while (2 * static_cast<size_t>(side - 1) * static_cast<size_t>(side - 1) < triangles) {
+        ++side;
+    }
+    return side;
+}
+
+double MedianOf(std::vector<double> v) {
+    return v.empty() ? 0.0 : bench::Median(std::move(v));
+}
+
+// Milliseconds from the viewer's start to its first shown frame of the scene; -1 when none
+// came within a minute.
+double FirstShownFrameMs(const std::string& viewer, const std::string& scene, const std::string& home) {
+    bench::ViewerProcess process;
+    if (!process.Start(viewer, scene, home)) {
+        return -1;
+    }
+    double shown = -1;
+    process.ReadUntil(
+        [&](const bench::ViewerProcess::Mark& mark) {
+            if (mark.phase == "scene-frame-shown") {
+                shown = mark.ms;
+                return true;
+            }
+            return false;
+        },
+        60000);
+    return shown;
+}
+
+void FirstFrameOfManyRecords(const std::vector<std::string>& viewers, int rounds, const std::string& folder) {
+    const scenewriter::PolyRecord sheet = bench::MakeWavySheet(708);
+    const std::vector<scenewriter::PolyRecord> pieces = CutIntoPieces(sheet, kTrianglesPerPiece, SIZE_MAX);
+    SceneWriter one(2);
+    WriteSceneFrame(one);
+    WriteSurfaces(one, {sheet}, 5);
+    SceneWriter many(2);
+    WriteSceneFrame(many);
+    WriteSurfaces(many, pieces, 1000);
+    const std::string onePath = folder + "/one_record.Orbiscope";
+    const std::string manyPath = folder + "/many_records.Orbiscope";
+    if (!one.Save(onePath) || !many.Save(manyPath)) {
+        std::fprintf(stderr, "cannot write the scenes in %s\n", folder.c_str());
+        std::exit(1);
+    }
+    std::printf(
+        "\nfirst shown frame: %zu triangles as one surface record, and as %zu records of %d "
+        "(window %d x %d, %d rounds, medians)\n",
+        sheet.polygonSizes.size(), pieces.size(), kTrianglesPerPiece, kWindowWidth, kWindowHeight, rounds);
+    for (const std::string& viewer : viewers) {
+        std::vector<double> oneMs, manyMs;
+        for (int r = 0; r < rounds; ++r) {
+            oneMs.push_back(FirstShownFrameMs(viewer, onePath, folder));
+            manyMs.push_back(FirstShownFrameMs(viewer, manyPath, folder));
+            if (oneMs.back() < 0 || manyMs.back() < 0) {
+                std::fprintf(stderr, "%s showed no frame of a scene\n", viewer.c_str());
+                std::exit(1);
+            }
+        }
+        const double oneMedian = MedianOf(oneMs), manyMedian = MedianOf(manyMs);
+        std::printf("  %s\n    one record %.0f ms, %zu records %.0f ms: ratio %.2f (target <= 1.5)\n",
+                    viewer.c_str(), oneMedian, pieces.size(), manyMedian, manyMedian / oneMedian);
+    }
+}
+
+// The time of each drawing of the scene ("draw" phases, list recording included) read from the
+// marks, in order.
+struct Drawing {
+    double start;
+    double ms;
+};
+std::vector<Drawing> Drawings(const std::vector<bench::ViewerProcess::Mark>& marks) {
+    std::vector<Drawing> drawings;
+    double since = -1;
+    for (const bench::ViewerProcess::Mark& mark : marks) {
+        if (mark.phase != "draw") {
+            continue;
+        }
+        if (mark.begin) {
+            since = mark.ms;
+        } else if (since >= 0) {
+            drawings.push_back({since, mark.ms - since});
+            since = -1;
+        }
+    }
+    return drawings;
+}
+
+// Waits for the first shown frame of the scene; its time from the start, or -1.
+double WaitForShownFrame(bench::ViewerProcess& process, double timeoutMs) {
+    double shown = -1;
+    process.ReadUntil(
+        [&](const bench::ViewerProcess::Mark& mark) {
+            if (mark.phase == "scene-frame-shown") {
+                shown = mark.ms;
+                return true;
+            }
+            return false;
+        },
+        timeoutMs);
+    return shown;
+}
+
+// What one run of the cycling scene showed after its first frame: medians over the periods
+// from the start of one step to the start of the next.
+struct CycleRun {
+    int steps = 0;
+    double seconds = 0;
+    double periodMs = 0;  // a step to the next
+    double walkMs = 0;    // the walk of the step ("parse")
+    double drawMs = 0;    // drawing in the period (the new block's lists recorded)
+    double otherMs = 0;   // the rest: idle ticks, events, waiting for the timer
+};
+
+CycleRun RunCycles(const std::string& viewer, const std::string& scene, const std::string& home,
+                   double watchMs) {
+    CycleRun run;
+    bench::ViewerProcess process;
+    if (!process.Start(viewer, scene, home)) {
+        return run;
+    }
+    const double shownAt = WaitForShownFrame(process, 120000);
+    if (shownAt < 0) {
+        return run;
+    }
+    // Watched for watchMs, and then until six steps have been seen.
+    const double until = process.NowMs() + watchMs;
+    int stepsSeen = 0;
+    process.ReadUntil(
+        [&](const bench::ViewerProcess::Mark& mark) {
+            if (mark.phase == "parse" && !mark.begin) {
+                ++stepsSeen;
+            }
+            return mark.ms > until && stepsSeen >= 6;
+        },
+        watchMs + 120000);
+    std::vector<std::pair<double, double>> walks;  // start, duration
+    double since = -1;
+    for (const bench::ViewerProcess::Mark& mark : process.Marks()) {
+        if (mark.ms <= shownAt || mark.phase != "parse") {
+            continue;
+        }
+        if (mark.begin) {
+            since = mark.ms;
+        } else if (since >= 0) {
+            walks.emplace_back(since, mark.ms - since);
+            since = -1;
+        }
+    }
+    if (walks.size() < 2) {
+        return run;
+    }
+    const std::vector<Drawing> drawings = Drawings(process.Marks());
+    std::vector<double> periods, walkMs, drawMs, otherMs;
+    for (size_t i = 0; i + 1 < walks.size(); ++i) {
+        const double begin = walks[i].first;
+        const double end = walks[i + 1].first;
+        double drawn = 0;
+        for (const Drawing& d : drawings) {
+            if (d.start >= begin && d.start < end) {
+                drawn += d.ms;
+            }
+        }
+        periods.push_back(end - begin);
+        walkMs.push_back(walks[i].second);
+        drawMs.push_back(drawn);
+        otherMs.push_back(end - begin - walks[i].second - drawn);
+    }
+    run.steps = static_cast<int>(periods.size());
+    run.seconds = (walks.back().first - walks.front().first) / 1000.0;
+    run.periodMs = MedianOf(periods);
+    run.walkMs = MedianOf(walkMs);
+    run.drawMs = MedianOf(drawMs);
+    run.otherMs = MedianOf(otherMs);
+    return run;
+}
+
+// The same surfaces as a scene without cycles: the drawing of its first shown frame (lists
+// recorded) and, a second later, of the frame the button bar's slide asks for (lists called).
+struct StaticDrawing {
+    double firstMs = 0;
+    double againMs = 0;
+};
+
+StaticDrawing DrawStatic(const std::string& viewer, const std::string& scene, const std::string& home) {
+    StaticDrawing result;
+    bench::ViewerProcess process;
+    if (!process.Start(viewer, scene, home)) {
+        return result;
+    }
+    const double shownAt = WaitForShownFrame(process, 120000);
+    if (shownAt < 0) {
+        return result;
+    }
+    process.ReadFor(2500);
+    std::vector<double> before, after;
+    for (const Drawing& d : Drawings(process.Marks())) {
+        (d.start < shownAt ? before : after).push_back(d.ms);
+    }
+    result.firstMs = before.empty() ? 0 : before.back();
+    result.againMs = MedianOf(after);
+    return result;
+}
+
+void CycleSteps(const std::vector<std::string>& viewers, const std::vector<int>& sizes,
+                const std::string& folder) {
+    std::printf(
+        "\nanimation-cycle steps of the running viewer: 3 cycle blocks of n surfaces of %d triangles "
+        "(the cycle timer asks for 20 steps a second); medians over the periods from a step to the "
+        "next\n",
+        kTrianglesPerPiece);
+    std::printf(
+        "  against the same n surfaces in a scene without cycles: its first drawing (lists recorded) and "
+        "a drawing again (lists called)\n");
+    for (int n : sizes) {
+        const size_t triangles = static_cast<size_t>(n) * kTrianglesPerPiece;
+        const scenewriter::PolyRecord sheet = bench::MakeWavySheet(SheetSideFor(triangles));
+        const std::vector<scenewriter::PolyRecord> pieces =
+            CutIntoPieces(sheet, kTrianglesPerPiece, static_cast<size_t>(n));
+        SceneWriter cycling(2);
+        WriteSceneFrame(cycling);
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            cycling.BeginCycle();
+            WriteSurfaces(cycling, pieces, 1000);
+            cycling.EndCycle();
+        }
+        SceneWriter still(2);
+        WriteSceneFrame(still);
+        WriteSurfaces(still, pieces, 1000);
+        const std::string cyclingPath = folder + "/cycles_" + std::to_string(n) + ".Orbiscope";
+        const std::string stillPath = folder + "/still_" + std::to_string(n) + ".Orbiscope";
+        if (!cycling.Save(cyclingPath) || !still.Save(stillPath)) {
+            std::fprintf(stderr, "cannot write the scenes of %d surfaces\n", n);
+            std::exit(1);
+        }
+        for (const std::string& viewer : viewers) {
+            const CycleRun run = RunCycles(viewer, cyclingPath, folder, 5000);
+            const StaticDrawing drawing = DrawStatic(viewer, stillPath, folder);
+            if (run.steps == 0) {
+                std::fprintf(stderr, "%s stepped no cycle of %d surfaces\n", viewer.c_str(), n);
+                std::exit(1);
+            }
+            std::printf(
+                "  n = %5d %s\n"
+                "    %.2f steps a second (%d periods in %.1f s); a period %.0f ms = walk %.0f + drawing %.0f "
+                "+ other %.0f; %.1f us a surface\n"
+                "    without cycles: first drawing %.0f ms, drawing again %.0f ms; period / first drawing "
+                "%.2f, period / drawing again %.2f\n",
+                n, viewer.c_str(), run.steps / run.seconds, run.steps, run.seconds, run.periodMs, run.walkMs,
+                run.drawMs, run.otherMs, 1000.0 * run.periodMs / n, drawing.firstMs, drawing.againMs,
+                drawing.firstMs > 0 ? run.periodMs / drawing.firstMs : 0.0,
+                drawing.againMs > 0 ? run.periodMs / drawing.againMs : 0.0);
+        }
+    }
+}
+
+std::vector<int> ParseSizes(const std::string& list) {
+    std::vector<int> sizes;
+    std::stringstream in(list);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        if (std::atoi(item.c_str()) > 0) {
+            sizes.push_back(std::atoi(item.c_str()));
+        }
+    }
+    return sizes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    int records = 100000;
+    int rounds = 3;
+    std::vector<int> sizes = {1000, 4000, 16000};
+    std::vector<std::string> viewers;
+    bool walker = true;
+    bool viewer = true;
+    bool firstFrame = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--records" && i + 1 < argc) {
+            records = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--sizes" && i + 1 < argc) {
+            sizes = ParseSizes(argv[++i]);
+        } else if (a == "--rounds" && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--viewer" && i + 1 < argc) {
+            viewers.push_back(argv[++i]);
+        } else if (a == "--no-walker") {
+            walker = false;
+        } else if (a == "--no-viewer") {
+            viewer = false;
+        } else if (a == "--no-first-frame") {
+            firstFrame = false;
+        } else {
+            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
+            return 2;
+        }
+    }
+#ifdef ORBISCOPE_VIEWER_PATH
+    if (viewers.empty()) {
+        viewers.push_back(ORBISCOPE_VIEWER_PATH);
+    }
+#endif
+    if (viewer && !viewers.empty()) {
+        bench::ScratchDir folder("parse_bench");
+        if (firstFrame) {
+            FirstFrameOfManyRecords(viewers, rounds, folder.Path());
+        }
+        CycleSteps(viewers, sizes, folder.Path());
+    }
+    if (!walker) {
+        return 0;
+    }
+    std::printf("\n");
     mallopt(M_TRIM_THRESHOLD, 1 << 30);  // keep freed heap pages for the warm loads
-    const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
     ScratchFolder folder;
     const std::wstring scenePath = folder.Write("bench.Orbiscope", MakeScene(records, true));
     const std::wstring framesPath = folder.Write("frames.Orbiscope", MakeScene(records, false));
@@ -165,8 +544,6 @@ int main(int argc, char** argv) {
     const double readHugeMs = BestMs(5, [&] { sink += ReadIntoMemory(path, true); });
     const LoadTimes scene = TimeLoads(scenePath);
     const LoadTimes frames = TimeLoads(framesPath);
-    const int stepObjects = 20000;
-    const double stepMs = TimeCycleStep(folder, stepObjects);
 
     std::printf("scene: %.1f MB, %d records, %zu objects\n", info.st_size / 1e6, records, scene.objects);
     std::printf(
@@ -185,6 +562,5 @@ int main(int argc, char** argv) {
                 (frames.warmMs - readHugeMs) / readHugeMs);
     std::printf("for reference, ratio load (fresh process) / a plain read into the heap: %.2f\n",
                 scene.coldMs / readMs);
-    std::printf("cycle step replacing %d of %d objects: %.1f ms\n", stepObjects, 2 * stepObjects, stepMs);
     return sink == 0 ? 1 : 0;
 }

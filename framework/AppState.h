@@ -3,6 +3,7 @@
 // at start-up; tests set them directly.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct AppState {
@@ -43,3 +44,9 @@ AppState& GetAppState();
 
 // Maximum animation frames per second: 30 at every start, never stored; 0 stops the stepping.
 int& GetAnimationSpeed();
+// The options pane calls this after it changed the speed, so that a view whose idle tick
+// sleeps (nothing to step at speed 0) wakes and steps again. Each listener is keyed by its
+// owner, which removes it before it goes away.
+void NotifyAnimationSpeedChanged();
+void AddAnimationSpeedListener(const void* owner, std::function<void()> listener);
+void RemoveAnimationSpeedListener(const void* owner);

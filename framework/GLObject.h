@@ -53,7 +53,12 @@ public:
     // Mouse clicks handed to the object; return 1 when handled.
     virtual int OnLButtonDown(POINT point) = 0;
     virtual int OnLButtonUp(POINT point) = 0;
+    // One animation tick (the idle tick calls it at the animation rate).
     virtual void AdvanceFrame() {}
+    // Whether AdvanceFrame can change anything of this object. The view asks once per change
+    // of its object list (a load, a cycle step) and ticks only the objects that say yes, so
+    // a class whose AdvanceFrame does something must say so here.
+    virtual bool IsAnimated() const { return false; }
     virtual bool Query() { return false; }
     // Frees the object's OpenGL names (display lists, textures, buffers, programs) and
     // nothing else: the view calls it when its context goes away, and the widget may go on

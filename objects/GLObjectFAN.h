@@ -23,6 +23,7 @@ public:
     int OnLButtonUp(POINT) override { return 0; }
     // One rigid step (paused or not), then the frame unless paused.
     void AdvanceFrame() override;
+    bool IsAnimated() const override { return true; }
     // Draws in whatever pass it is called for.
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
 

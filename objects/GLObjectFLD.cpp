@@ -77,7 +77,7 @@ void CGLObjectFLD::ApplyRecordCamera(const float camera[9]) {
     // (it is deleted only after this record has been read).
     const std::vector<CGLObject*> objects = owner->GetObjects();
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        if (*it == this || (*it)->tag != tag || (*it)->id != id) {
+        if (*it == nullptr || *it == this || (*it)->tag != tag || (*it)->id != id) {
             continue;
         }
         if (const auto* replaced = dynamic_cast<const CGLObjectFLD*>(*it)) {

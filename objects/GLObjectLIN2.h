@@ -31,7 +31,7 @@ public:
     int OnLButtonUp(POINT) override { return 0; }
     // Steps the frame unless paused, and the oscillation tick always.
     void AdvanceFrame() override;
-    // Holds no OpenGL names (drawn immediately): ReleaseGL stays the base's.
+    bool IsAnimated() const override { return true; }
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
 
     // The displacement factor at the current tick: 0 base positions, 1 fully displaced

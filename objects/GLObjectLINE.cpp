@@ -52,6 +52,10 @@ void CGLObjectLINE::AdvanceFrame() {
     }
 }
 
+bool CGLObjectLINE::IsAnimated() const {
+    return m_style.mode == lines::kModeDash;
+}
+
 void CGLObjectLINE::ReleaseGL() {
     if (m_nList >= 0) {
         glDeleteLists(static_cast<GLuint>(m_nList), 1);

@@ -27,6 +27,7 @@ public:
     int OnLButtonUp(POINT) override { return 0; }
     // Only dashes move: the frame steps in mode 4 while the animation runs.
     void AdvanceFrame() override;
+    bool IsAnimated() const override;
     void ReleaseGL() override;
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
 

@@ -87,6 +87,10 @@ CGLObjectTEX* CGLObjectPOL2::FindTexture() const {
     return m_textureLink.Get(owner, id, -1);
 }
 
+void CGLObjectPOL2::LinkTexture(const surface::TextureIndex& index, unsigned revision) {
+    m_textureLink.Link(index, revision, id, -1);
+}
+
 void CGLObjectPOL2::Draw(POINT, const ViewportRecord*, int transparentPass) {
     if (surface::UsesPolygonOffset(surfaceFlags)) {
         glEnable(GL_POLYGON_OFFSET_FILL);

@@ -34,6 +34,7 @@ public:
     int OnLButtonDown(POINT) override { return 0; }
     int OnLButtonUp(POINT) override { return 0; }
     void AdvanceFrame() override { StepAnimation(); }
+    bool IsAnimated() const override { return true; }
     void ReleaseGL() override;
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
 
@@ -42,6 +43,8 @@ public:
     float Phase(int frame) const;
     // The first "TEX " object of this id (no key filter); null when there is none.
     CGLObjectTEX* FindTexture() const;
+    // Takes the texture from index, an index of the owner's object list at revision.
+    void LinkTexture(const surface::TextureIndex& index, unsigned revision);
     // Sends vertex k moved along its displacement by phase.
     void VertexAtPhase(int k, float phase) const;
 

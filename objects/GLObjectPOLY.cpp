@@ -213,6 +213,38 @@ CGLObjectTEX* FindTexture(IChildView* owner, int id, int textureFilter) {
     return nullptr;
 }
 
+TextureIndex::TextureIndex(const std::vector<CGLObject*>& objects) {
+    for (CGLObject* object : objects) {
+        if (!object || object->tag != L"TEX ") {
+            continue;
+        }
+        if (auto* tex = dynamic_cast<CGLObjectTEX*>(object)) {
+            m_byId[object->id].push_back(tex);
+        }
+    }
+}
+
+CGLObjectTEX* TextureIndex::Find(int id, int textureFilter) const {
+    const auto found = m_byId.find(id);
+    if (found == m_byId.end()) {
+        return nullptr;
+    }
+    for (CGLObjectTEX* tex : found->second) {
+        if (textureFilter == -1 || tex->textureKey == textureFilter) {
+            return tex;
+        }
+    }
+    return nullptr;
+}
+
+void TextureLink::Link(const TextureIndex& index, unsigned revision, int id, int textureFilter) {
+    m_texture = index.Find(id, textureFilter);
+    m_revision = revision;
+    m_id = id;
+    m_filter = textureFilter;
+    m_resolved = true;
+}
+
 CGLObjectTEX* TextureLink::Get(IChildView* owner, int id, int textureFilter) {
     if (!owner) {
         return nullptr;
@@ -297,10 +329,18 @@ CGLObjectTEX* CGLObjectPOLY::FindTexture() const {
     return m_textureLink.Get(owner, id, textureFilter);
 }
 
-void CGLObjectPOLY::AdvanceFrame() {
+void CGLObjectPOLY::LinkTexture(const surface::TextureIndex& index, unsigned revision) {
+    m_textureLink.Link(index, revision, id, textureFilter);
+}
+
+bool CGLObjectPOLY::IsAnimated() const {
     const CGLObjectTEX* tex = FindTexture();
-    if (tex && tex->scrollMode == 1 &&
-        (tex->scrollVector[0] != 0.0f || tex->scrollVector[1] != 0.0f || tex->scrollVector[2] != 0.0f)) {
+    return tex && tex->scrollMode == 1 &&
+           (tex->scrollVector[0] != 0.0f || tex->scrollVector[1] != 0.0f || tex->scrollVector[2] != 0.0f);
+}
+
+void CGLObjectPOLY::AdvanceFrame() {
+    if (IsAnimated()) {
         StepAnimation();
     }
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CArray.h"
@@ -60,12 +61,28 @@ bool TextureScroll(const CGLObjectTEX* tex, int frame, float translation[3]);
 // than -1 the first whose key equals it; null when there is none.
 CGLObjectTEX* FindTexture(IChildView* owner, int id, int textureFilter);
 
-// A surface's texture object, looked up again only when the owner's object list has changed
-// since the last lookup (a cycle step replaces texture objects), so that the idle tick and
-// the frames do not walk a copy of the whole list for every surface.
+// The "TEX " objects of an object list by id, each id's in list order: every surface of a
+// load finds its texture with one lookup instead of a walk over the whole list.
+class TextureIndex {
+public:
+    explicit TextureIndex(const std::vector<CGLObject*>& objects);
+    // What FindTexture would find in the indexed list.
+    CGLObjectTEX* Find(int id, int textureFilter) const;
+    bool Empty() const { return m_byId.empty(); }
+
+private:
+    std::unordered_map<int, std::vector<CGLObjectTEX*>> m_byId;
+};
+
+// A surface's texture object. The scene walker links every surface once per load from an
+// index of the list (Link); otherwise, and whenever the owner's object list has changed since
+// (a cycle step replaces texture objects), the surface looks it up again itself, so that the
+// idle tick and the frames do not walk a copy of the whole list for every surface.
 class TextureLink {
 public:
     CGLObjectTEX* Get(IChildView* owner, int id, int textureFilter);
+    // The texture of (id, textureFilter) in the owner's list at revision, taken from index.
+    void Link(const TextureIndex& index, unsigned revision, int id, int textureFilter);
 
 private:
     bool m_resolved = false;
@@ -149,6 +166,8 @@ public:
     int OnLButtonUp(POINT) override { return 0; }
     // Steps the frame only while a scrolling texture is attached.
     void AdvanceFrame() override;
+    // Whether a scrolling texture is attached.
+    bool IsAnimated() const override;
     // Deletes the display lists only; the next draws use the arrays and the lists can be
     // recorded again from them.
     void ReleaseGL() override;
@@ -172,6 +191,8 @@ public:
     // The texture object drawn on this surface: the first "TEX " object of this id whose key
     // matches textureFilter (any key when it is -1); null when there is none.
     CGLObjectTEX* FindTexture() const;
+    // Takes the texture from index, an index of the owner's object list at revision.
+    void LinkTexture(const surface::TextureIndex& index, unsigned revision);
     // Polygon numbers sorted by the dominant axis of each polygon's first normal (z-facing,
     // then y-facing, then x-facing, each from low to high coordinate; equal keys in stored
     // order), and each polygon's start in indices (in stored polygon order).

@@ -22,6 +22,7 @@ public:
     int OnLButtonDown(POINT) override { return 0; }
     int OnLButtonUp(POINT) override { return 0; }
     void AdvanceFrame() override { StepAnimation(); }
+    bool IsAnimated() const override { return true; }
     void ReleaseGL() override;
     // The transparent pass when translucent, else the opaque pass.
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;

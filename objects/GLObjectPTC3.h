@@ -34,6 +34,7 @@ public:
     int OnLButtonDown(POINT) override { return 0; }
     int OnLButtonUp(POINT) override { return 0; }
     void AdvanceFrame() override { StepAnimation(); }
+    bool IsAnimated() const override { return true; }
     void ReleaseGL() override;
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
     // Draws the current step and the trail, solid (wire 0) or as the wire-frame overlay.

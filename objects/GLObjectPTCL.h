@@ -21,6 +21,7 @@ public:
     // Two time steps per animation step; the frame is bounded only by the base count, so
     // the particles vanish once it passes the last step.
     void AdvanceFrame() override { StepAnimation(); }
+    bool IsAnimated() const override { return true; }
     void ReleaseGL() override;
     // Opaque pass only.
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;

@@ -27,6 +27,7 @@ public:
     int OnLButtonUp(POINT) override { return 0; }
     // Frames run 0, step, 2 step, ... modulo the number of views; nothing without views.
     void AdvanceFrame() override;
+    bool IsAnimated() const override { return !views.IsEmpty(); }
     // Sets the GL state the objects after it rely on, then moves the field's camera.
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
 

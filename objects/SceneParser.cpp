@@ -12,6 +12,7 @@
 
 #include "GLObjectBTN.h"
 #include "GLObjectFLD.h"
+#include "GLObjectPOL2.h"
 #include "GLObjectPOLY.h"
 #include "HostServices.h"
 #include "NativePath.h"
@@ -401,7 +402,7 @@ void SceneParser::CreateObjects(int64 begin, int64 end, int generation) {
 }
 
 size_t SceneParser::ObjectKeyHash::operator()(const ObjectKey& key) const {
-    return std::hash<std::wstring>()(key.tag) * 31u + std::hash<int>()(key.id);
+    return std::hash<std::wstring_view>()(key.tag) * 31u + std::hash<int>()(key.id);
 }
 
 void SceneParser::IndexOlderObjects(int generation) {
@@ -409,9 +410,10 @@ void SceneParser::IndexOlderObjects(int generation) {
     if (generation <= 0) {
         return;  // the list holds only objects of this load
     }
-    for (CGLObject* object : m_objects) {
+    for (size_t slot = 0; slot < m_objects.size(); ++slot) {
+        const CGLObject* object = m_objects[slot];
         if (object->generation < generation) {
-            m_olderObjects[ObjectKey{object->id, object->tag}].push_back(object);
+            m_olderObjects[ObjectKey{object->id, object->tag}].push_back(slot);
         }
     }
 }
@@ -424,18 +426,27 @@ void SceneParser::ReplaceOlder(const CGLObject& added, int generation) {
     if (found == m_olderObjects.end()) {
         return;
     }
-    std::vector<CGLObject*> doomed = std::move(found->second);
+    const std::vector<size_t> slots = std::move(found->second);
     m_olderObjects.erase(found);
-    // Out of the list first, so that no destructor sees a dying object listed.
-    for (CGLObject* object : doomed) {
-        const auto listed = std::find(m_objects.begin(), m_objects.end(), object);
-        if (listed != m_objects.end()) {
-            m_objects.erase(listed);
-        }
+    // Out of the list first, so that no destructor sees a dying object listed; deleted from
+    // the last listed to the first.
+    std::vector<CGLObject*> doomed;
+    doomed.reserve(slots.size());
+    for (auto slot = slots.rbegin(); slot != slots.rend(); ++slot) {
+        doomed.push_back(m_objects[*slot]);
+        m_objects[*slot] = nullptr;
     }
+    m_emptySlots += slots.size();
     ++m_objectListRevision;
-    std::reverse(doomed.begin(), doomed.end());
     DeleteObjects(m_view, doomed);
+}
+
+void SceneParser::CloseEmptySlots() {
+    if (m_emptySlots == 0) {
+        return;
+    }
+    m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), nullptr), m_objects.end());
+    m_emptySlots = 0;
 }
 
 void SceneParser::SaveCarriedState(int generation) {
@@ -472,6 +483,21 @@ void SceneParser::RestoreCarriedState() {
                     field->currentCamera = saved.camera;
                     break;
                 }
+            }
+        }
+    }
+}
+
+void SceneParser::LinkSurfaceTextures() {
+    const surface::TextureIndex index(m_objects);
+    for (CGLObject* object : m_objects) {
+        if (object->tag == L"POLY") {
+            if (auto* surface = dynamic_cast<CGLObjectPOLY*>(object)) {
+                surface->LinkTexture(index, m_objectListRevision);
+            }
+        } else if (object->tag == L"POL2") {
+            if (auto* animated = dynamic_cast<CGLObjectPOL2*>(object)) {
+                animated->LinkTexture(index, m_objectListRevision);
             }
         }
     }
@@ -522,28 +548,34 @@ int SceneParser::ParseScene(const wchar_t* path, int cycleIndex) {
     }
 
     SaveCarriedState(generation);
-    IndexOlderObjects(generation);
-    // The index must not outlive this walk, also when a record is refused.
-    struct IndexReset {
-        std::unordered_map<ObjectKey, std::vector<CGLObject*>, ObjectKeyHash>& index;
-        ~IndexReset() { index.clear(); }
-    } indexReset{m_olderObjects};
-    if (m_cycleCount == 0) {
-        CreateObjects(m_recordsStart, m_image.Size(), generation);
-        // Without cycle blocks the image is never walked again (opening the file again reads
-        // it anew): its memory goes back before the objects draw and record their lists.
-        m_image = ImageBuffer();
-    } else {
-        // The first load also makes the objects that stand outside the cycle blocks; they
-        // stay while the cycles play.
-        if (generation == 0) {
+    {
+        IndexOlderObjects(generation);
+        // Neither the index nor an empty slot outlives the walk, also when a record is refused.
+        struct WalkEnd {
+            SceneParser& parser;
+            ~WalkEnd() {
+                parser.m_olderObjects.clear();
+                parser.CloseEmptySlots();
+            }
+        } walkEnd{*this};
+        if (m_cycleCount == 0) {
             CreateObjects(m_recordsStart, m_image.Size(), generation);
+            // Without cycle blocks the image is never walked again (opening the file again
+            // reads it anew): its memory goes back before the objects draw and record lists.
+            m_image = ImageBuffer();
+        } else {
+            // The first load also makes the objects that stand outside the cycle blocks; they
+            // stay while the cycles play.
+            if (generation == 0) {
+                CreateObjects(m_recordsStart, m_image.Size(), generation);
+            }
+            const int64 blockStart = m_cycleOffsets[static_cast<size_t>(cycleIndex)];
+            CreateObjects(blockStart, blockStart + m_cycleSizes[static_cast<size_t>(cycleIndex)], generation);
         }
-        const int64 blockStart = m_cycleOffsets[static_cast<size_t>(cycleIndex)];
-        CreateObjects(blockStart, blockStart + m_cycleSizes[static_cast<size_t>(cycleIndex)], generation);
     }
     RestoreCarriedState();
     MergeSurfaces();
+    LinkSurfaceTextures();
     const int layoutMode = m_host.GetButtonLayoutMode();
     if (layoutMode == 0 || layoutMode == 2) {
         m_view.SyncButtonsToTree();

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -83,7 +84,9 @@ public:
     const std::vector<int>& CycleSizes() const { return m_cycleSizes; }
     int CurrentCycle() const { return m_currentCycle; }
     void SetCurrentCycle(int cycle) { m_currentCycle = cycle; }
-    // The scene objects, owned by the parser.
+    // The scene objects, owned by the parser. While a cycle step's records are read (by an
+    // object reading its record, or deleted in its destructor) the slots of the objects
+    // replaced so far are null.
     const std::vector<CGLObject*>& Objects() const { return m_objects; }
     // Raised whenever an object enters or leaves the list, before a leaving one is deleted.
     unsigned ObjectListRevision() const { return m_objectListRevision; }
@@ -116,11 +119,16 @@ private:
     // Indexes the listed objects older than generation by tag and id, for ReplaceOlder.
     void IndexOlderObjects(int generation);
     // Deletes the objects older than generation with the tag and id of added, last listed
-    // first, and takes them out of the list before deleting them.
+    // first, and takes them out of the list before deleting them: their slots are left empty
+    // (null) until the walk ends, so that a replacement does not move the rest of the list.
     void ReplaceOlder(const CGLObject& added, int generation);
+    // Closes the slots ReplaceOlder emptied, keeping the order of the rest.
+    void CloseEmptySlots();
     void SaveCarriedState(int generation);
     void RestoreCarriedState();
     void MergeSurfaces();
+    // Gives every surface its texture object from one index of the list.
+    void LinkSurfaceTextures();
 
     IChildView& m_view;
     ISceneParserHost& m_host;
@@ -160,18 +168,21 @@ private:
     std::vector<TreeItem> m_tree;
     bool m_hasTree = false;
 
-    // The objects of earlier loads by tag and id, each list in list order. Built before the
-    // objects of a later load are created, so that a replacement costs one hash lookup and one
-    // pass over the pointer list instead of a visit to every object.
+    // The list positions of the objects of earlier loads by tag and id, in list order. Built
+    // before the objects of a later load are created, so that a replacement costs one hash
+    // lookup instead of a walk over the list. A key's tag views the tag of an indexed object,
+    // which lives until the key's entry is taken out.
     struct ObjectKey {
         int id;
-        std::wstring tag;
+        std::wstring_view tag;
         bool operator==(const ObjectKey& o) const { return id == o.id && tag == o.tag; }
     };
     struct ObjectKeyHash {
         size_t operator()(const ObjectKey& key) const;
     };
-    std::unordered_map<ObjectKey, std::vector<CGLObject*>, ObjectKeyHash> m_olderObjects;
+    std::unordered_map<ObjectKey, std::vector<size_t>, ObjectKeyHash> m_olderObjects;
+    // Slots of m_objects that ReplaceOlder emptied during the walk.
+    size_t m_emptySlots = 0;
 
     // Carried over one parse.
     std::vector<SavedButton> m_savedButtons;

@@ -178,8 +178,16 @@ public:
     void OnIdleTick();
     // The cycle timer's step without its guards: next cycle block and generation.
     void StepCycle();
+    // Whether the timers are on (started and not stopped); the idle timer of a view that is on
+    // may still sleep (IdleTimerAwake) and the cycle timer runs only for scenes with cycles.
     bool TimersRunning() const;
     bool IdleTimerRunning() const;
+    // The idle timer sleeps while no tick could change anything (a static scene, the button
+    // bar settled, no touch steps); whatever can change that wakes it. The cycle timer runs
+    // only while the scene has animation cycles.
+    bool IdleTimerAwake() const;
+    bool CycleTimerAwake() const;
+    void WakeTimers();
     // The touch input's inertia timer: step runs every 5 ms (timer 309) until stopped.
     void StartInertiaTimer(std::function<void()> step);
     void StopInertiaTimer();
@@ -188,7 +196,8 @@ public:
     // file; tests that draw their own scenes mark it as tried.
     static void SetSampleTried(bool tried);
 
-    // Where the idle tick reads the cursor (client pixels) and whether the view is visible;
+    // Where the idle tick reads the cursor (client pixels; by default the position of the
+    // last pointer event of the view or its button windows) and whether the view is visible;
     // tests replace them.
     void SetCursorSource(std::function<POINT()> source) { m_cursorSource = std::move(source); }
     void SetVisibleSource(std::function<bool()> source) { m_visibleSource = std::move(source); }
@@ -364,6 +373,9 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     // Touch events (ChildViewTouch.cpp); everything else goes to the base.
     bool event(QEvent* event) override;
+    // Follows the pointer through the pointer events of the view and its child windows (the
+    // button windows), for the idle tick (ChildViewTimers.cpp). Lets every event through.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void DrawFrame();
@@ -451,9 +463,19 @@ private:
     // The frame's object list split into volumes and the rest.
     std::vector<CGLObject*> m_volumeList;
     std::vector<CGLObject*> m_otherList;
-    // Animation frames seen at the last idle tick, indexed like the object list.
+    // The objects whose animation tick can change anything, in list order; made again
+    // whenever the object list changes (a load, a cycle step).
+    const std::vector<CGLObject*>& AnimatedObjects();
+    std::vector<CGLObject*> m_animatedObjects;
+    unsigned m_animatedRevision = 0;
+    bool m_animatedKnown = false;
+    // Animation frames seen at the last idle tick, indexed like the animated objects.
     std::vector<int> m_seenFrames;
     std::vector<int> m_tickFrames;
+    // The pointer in client pixels as the last pointer event left it; asked of the window
+    // system once, before the first event.
+    POINT m_pointer{0, 0};
+    bool m_pointerKnown = false;
 
     // ---- Input and the view's own navigation
     void InitInput();
@@ -502,6 +524,11 @@ private:
 
     QTimer* m_idleTimer = nullptr;
     QTimer* m_cycleTimer = nullptr;
+    // Set by StartTimers, cleared by StopTimers; the idle timer is on outside the VR modes.
+    bool m_timersOn = false;
+    bool m_idleTimerOn = false;
+    // Whether the tick that just ran leaves nothing for later ticks to do (ChildViewTimers.cpp).
+    bool IdleTickSettled();
     QTimer* m_inertiaTimer = nullptr;
     std::function<void()> m_inertiaStep;
     std::function<POINT()> m_cursorSource;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <unordered_map>
 
 #include "AppState.h"
 #include "ChildView.h"
@@ -93,10 +94,13 @@ void CChildView::OpenFile(const std::wstring& path) {
             m_strFilePath = before.path;
         }
         update();
+        WakeTimers();  // the cycle timer follows the cycle the scene has now
         return;
     }
     update();
     m_nLoadGeneration += 1;
+    // New objects to step or cycles to play; the bar shows for its second.
+    WakeTimers();
 }
 
 bool CChildView::LoadFile(const std::wstring& path, int cycle) {
@@ -256,17 +260,22 @@ void CChildView::ReportSceneError(const std::string& message) {
 
 void CChildView::LinkFields() {
     const std::vector<CGLObject*>& objects = SceneObjects();
+    // The first field of each id, in one pass: a cycle step links every object of the scene.
+    std::unordered_map<int, CGLObjectFLD*> firstField;
+    for (CGLObject* candidate : objects) {
+        if (IsTag(candidate, L"FLD ") && !firstField.count(candidate->id)) {
+            if (auto* field = dynamic_cast<CGLObjectFLD*>(candidate)) {
+                firstField.emplace(candidate->id, field);
+            }
+        }
+    }
     for (CGLObject* object : objects) {
         if (!object || object->fieldId < 0) {
             continue;
         }
-        for (CGLObject* candidate : objects) {
-            if (IsTag(candidate, L"FLD ") && candidate->id == object->fieldId) {
-                if (auto* field = dynamic_cast<CGLObjectFLD*>(candidate)) {
-                    object->field = field;
-                    break;
-                }
-            }
+        const auto found = firstField.find(object->fieldId);
+        if (found != firstField.end()) {
+            object->field = found->second;
         }
     }
 }
@@ -338,6 +347,7 @@ void CChildView::SetButtonLayoutMode(int mode) {
     m_nButtonLayoutMode = mode;
     m_nButtonBarOffset = 0;
     m_dwButtonBarTick = VGLib::Timer::NowMs();
+    WakeTimers();  // the row slides away a second later
     for (CGLObject* object : SceneObjects()) {
         if (auto* button = IsTag(object, L"BTN ") ? dynamic_cast<CGLObjectBTN*>(object) : nullptr) {
             button->SetEnabled(mode == 0 || mode == 2);

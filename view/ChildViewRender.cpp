@@ -78,6 +78,9 @@ void CChildView::RenderFrame() {
     }
     ++m_frameRequests;
     update();
+    // Whatever asks for a frame changed something (visibility, buttons, cameras): one tick
+    // more looks whether the idle timer has work again.
+    WakeTimers();
 }
 
 // Steps 2 to 8 of a frame; Qt swaps the buffers after paintGL returns.

@@ -1,7 +1,16 @@
 // The view's timers: the 10 ms idle tick (button bar, animation stepping, redraw on change)
-// and the 50 ms cycle timer that plays the scene's animation cycles.
+// and the 50 ms cycle timer that plays the scene's animation cycles; and the pointer position
+// the idle tick reads, followed through the view's pointer events.
+//
+// A tick of a static scene does next to nothing: it visits only the objects that animate (a
+// list made again when the object list changes) and takes the pointer from the last pointer
+// event rather than asking the window system, which would cost a round trip to the display
+// server a hundred times a second.
 #include <QCursor>
+#include <QEnterEvent>
+#include <QMouseEvent>
 #include <QTimer>
+#include <cmath>
 
 #include "AppState.h"
 #include "ChildView.h"
@@ -10,29 +19,79 @@
 #include "VirtualKeys.h"
 
 void CChildView::StartTimers() {
+    // The view's own pointer events and its child windows' (installing again is harmless).
+    installEventFilter(this);
     if (!m_idleTimer) {
         m_idleTimer = new QTimer(this);
         m_idleTimer->setTimerType(Qt::PreciseTimer);
-        connect(m_idleTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_IDLE_TICK); });
+        connect(m_idleTimer, &QTimer::timeout, this, [this] {
+            OnTimer(IDT_IDLE_TICK);
+            if (m_idleTimer->isActive() && IdleTickSettled()) {
+                m_idleTimer->stop();
+            }
+        });
         m_cycleTimer = new QTimer(this);
         m_cycleTimer->setTimerType(Qt::PreciseTimer);
         connect(m_cycleTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_CYCLE); });
+        // A speed above 0 gives the animated objects steps to take again.
+        AddAnimationSpeedListener(this, [this] { WakeTimers(); });  // removed by the destructor
     }
     const AppState& app = GetAppState();
+    m_timersOn = true;
     // In the VR modes the application's idle handler runs the idle tick continuously.
-    if (!app.oculus && !app.openVR) {
+    m_idleTimerOn = !app.oculus && !app.openVR;
+    if (m_idleTimerOn) {
         m_idleTimer->start(10);
     }
-    m_cycleTimer->start(50);
+    m_cycleTimer->stop();
+    WakeTimers();
 }
 
 void CChildView::StopTimers() {
+    m_timersOn = false;
+    m_idleTimerOn = false;
     if (m_idleTimer) {
         m_idleTimer->stop();
     }
     if (m_cycleTimer) {
         m_cycleTimer->stop();
     }
+}
+
+void CChildView::WakeTimers() {
+    if (!m_timersOn) {
+        return;
+    }
+    // A running timer keeps its phase: waking never delays a tick or a cycle step.
+    if (m_idleTimerOn && !m_idleTimer->isActive()) {
+        m_idleTimer->start(10);
+    }
+    if (Cycle() >= 0) {
+        if (!m_cycleTimer->isActive()) {
+            m_cycleTimer->start(50);
+        }
+    } else {
+        m_cycleTimer->stop();
+    }
+}
+
+bool CChildView::IdleTickSettled() {
+    // A cursor source of a test can move without any event that would wake the timer.
+    if (m_cursorSource) {
+        return false;
+    }
+    // The bar is where it stays until the pointer moves: shown with the pointer in its band,
+    // or out of view.
+    const bool inZone = idletick::InButtonBarZone(m_bHasTree, CursorInClient(), width(), height());
+    if (m_nButtonBarOffset != (inZone ? 0 : -idletick::kButtonBarZone)) {
+        return false;
+    }
+    // Objects to step (Ctrl held pauses them, but its release comes as a key event).
+    if (GetAnimationSpeed() > 0 && !AnimatedObjects().empty()) {
+        return false;
+    }
+    // A scene with cycles is redrawn on every tick; touch steps are drawn by the tick.
+    return Cycle() < 0 && !TouchDeltaPending() && !InertiaRunning();
 }
 
 void CChildView::StartInertiaTimer(std::function<void()> step) {
@@ -53,11 +112,19 @@ void CChildView::StopInertiaTimer() {
 }
 
 bool CChildView::TimersRunning() const {
-    return (m_idleTimer && m_idleTimer->isActive()) || (m_cycleTimer && m_cycleTimer->isActive());
+    return m_timersOn;
 }
 
 bool CChildView::IdleTimerRunning() const {
+    return m_idleTimerOn;
+}
+
+bool CChildView::IdleTimerAwake() const {
     return m_idleTimer && m_idleTimer->isActive();
+}
+
+bool CChildView::CycleTimerAwake() const {
+    return m_cycleTimer && m_cycleTimer->isActive();
 }
 
 bool CChildView::IsViewVisible() const {
@@ -68,8 +135,93 @@ POINT CChildView::CursorInClient() const {
     if (m_cursorSource) {
         return m_cursorSource();
     }
-    const QPoint p = mapFromGlobal(QCursor::pos());
-    return POINT{p.x(), p.y()};
+    if (!m_pointerKnown) {
+        // Before the first pointer event: once from the window system.
+        auto* self = const_cast<CChildView*>(this);
+        const QPoint p = mapFromGlobal(QCursor::pos());
+        self->m_pointer = POINT{p.x(), p.y()};
+        self->m_pointerKnown = true;
+    }
+    return m_pointer;
+}
+
+bool CChildView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        // Input and window changes that a tick may have to answer (the bar, touch steps, a
+        // size that moves the pointer out of the client): the sleeping idle timer wakes.
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::Resize:
+        case QEvent::Show:
+            WakeTimers();
+            break;
+        default:
+            break;
+    }
+    switch (event->type()) {
+        case QEvent::ChildPolished:
+            // A button window: the pointer over it is over the view too.
+            if (watched == this) {
+                if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+                    child->installEventFilter(this);
+                }
+            }
+            break;
+        case QEvent::Enter:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            // Qt's own enter events carry the position; a bare one sent by hand does not.
+            const auto* pointerEvent = dynamic_cast<const QSinglePointEvent*>(event);
+            if (widget == nullptr || pointerEvent == nullptr) {
+                break;
+            }
+            // Client pixels of the view (logical, as the idle tick counts them).
+            QPointF at = pointerEvent->position();
+            if (widget != this) {
+                at = widget->mapTo(this, at);
+            }
+            m_pointer = POINT{static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))};
+            m_pointerKnown = true;
+            break;
+        }
+        case QEvent::Leave:
+            // Entering a button window is no leave of the view (Qt sends none then).
+            if (watched == this && m_pointerKnown) {
+                m_pointer = idletick::PointerAfterLeaving(m_pointer, width(), height());
+            }
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+const std::vector<CGLObject*>& CChildView::AnimatedObjects() {
+    const unsigned revision = SceneObjectsRevision();
+    if (!m_animatedKnown || revision != m_animatedRevision) {
+        m_animatedObjects.clear();
+        for (CGLObject* object : SceneObjects()) {
+            if (object && object->IsAnimated()) {
+                m_animatedObjects.push_back(object);
+            }
+        }
+        m_animatedRevision = revision;
+        m_animatedKnown = true;
+    }
+    return m_animatedObjects;
 }
 
 void CChildView::OnTimer(int id) {
@@ -108,6 +260,7 @@ void CChildView::StepCycle() {
     LoadFile(m_strFilePath, Cycle());
     m_nLoadGeneration += 1;
     m_parser->SetCurrentCycle(idletick::NextCycle(Cycle(), CycleCount()));
+    WakeTimers();
 }
 
 void CChildView::OnIdleTick() {
@@ -123,19 +276,18 @@ void CChildView::OnIdleTick() {
     // A touch step since the last tick must be drawn too.
     bool force = app.oculus || app.openVR || TouchDeltaPending();
 
-    const std::vector<CGLObject*>& objects = SceneObjects();
+    // Only these can change their frames: the frames of the others are never looked at.
+    const std::vector<CGLObject*>& objects = AnimatedObjects();
     if (idletick::AnimationDue(m_animTimer.Elapsed(), GetAnimationSpeed())) {
         for (CGLObject* object : objects) {
-            if (object) {
-                object->AdvanceFrame();
-            }
+            object->AdvanceFrame();
         }
         m_animTimer.Start();
     }
     std::vector<int>& frames = m_tickFrames;
     frames.clear();
     for (const CGLObject* object : objects) {
-        frames.push_back(object ? object->anim.frame : 0);
+        frames.push_back(object->anim.frame);
     }
     if (idletick::FramesChanged(m_seenFrames, frames, force)) {
         force = true;

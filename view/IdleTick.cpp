@@ -10,6 +10,27 @@ bool InButtonBarZone(bool hasTree, POINT cursor, int clientWidth, int clientHeig
     return (!hasTree || insideClient) && cursor.y < kButtonBarZone;
 }
 
+POINT PointerAfterLeaving(POINT last, int clientWidth, int clientHeight) {
+    if (last.x < 0 || last.y < 0 || last.x >= clientWidth || last.y >= clientHeight) {
+        return last;
+    }
+    const int toTop = last.y;
+    const int toLeft = last.x;
+    const int toRight = clientWidth - 1 - last.x;
+    const int toBottom = clientHeight - 1 - last.y;
+    const int nearest = std::min(std::min(toTop, toLeft), std::min(toRight, toBottom));
+    if (toTop == nearest) {
+        return POINT{last.x, -1};
+    }
+    if (toLeft == nearest) {
+        return POINT{-1, last.y};
+    }
+    if (toRight == nearest) {
+        return POINT{clientWidth, last.y};
+    }
+    return POINT{last.x, clientHeight};
+}
+
 void UpdateButtonBar(ButtonBar& bar, bool inZone, uint32_t now) {
     if (inZone) {
         bar.lastSeen = now;

@@ -21,6 +21,12 @@ constexpr uint32_t kButtonBarHoldMs = 1000;
 // above y = 128, including points above the window, counts.
 bool InButtonBarZone(bool hasTree, POINT cursor, int clientWidth, int clientHeight);
 
+// Where the pointer is taken to be once it has left the client area, its last position inside
+// being last: one pixel beyond the edge nearest to that position (the top edge when two are
+// as near), so that it counts as outside the client while keeping the height it left at. A
+// last position already outside is kept.
+POINT PointerAfterLeaving(POINT last, int clientWidth, int clientHeight);
+
 // The bar's offset and the time the cursor was last seen in its band.
 struct ButtonBar {
     int offset = 0;  // 0 shown, -128 out of view

@@ -30,6 +30,7 @@ public:
     int OnLButtonUp(POINT) override { return 0; }
     // The common animation counter; the picture does not depend on it.
     void AdvanceFrame() override { StepAnimation(); }
+    bool IsAnimated() const override { return true; }
     // Frees the renderer's OpenGL objects (the view's context is going away); the last volume
     // of the context to let go frees the programs and targets they share. The next Draw makes
     // them again from the record kept in memory.

@@ -4,12 +4,16 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyleOptionComboBox>
+#include <QTest>
 #include <QTreeWidget>
 #include <cmath>
 #include <memory>
@@ -516,6 +520,41 @@ TEST_F(PropertiesWndGLTest, ListsOpenWithTheMouseAndTheGridStaysPut) {
         EXPECT_TRUE(GridLayout() == before) << "the grid moved when the edit ended";
         m_pane.reset();
     }
+}
+
+// The speed typed in the pane reaches a view whose idle timer sleeps: at 0 the animated scene
+// has nothing to step and the timer sleeps; a speed above 0 wakes it at once.
+TEST_F(PropertiesWndGLTest, SpeedWakesTheSleepingIdleTimer) {
+    CChildView::SetSampleTried(true);
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
+    auto frame = std::make_unique<CMainFrame>();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    CChildView* view = frame->View();
+
+    SceneWriter writer(2);
+    FieldRecord().Write(writer, CommonFields());
+    Pol2Record wave;
+    wave.color = SurfaceMesh::Rgb(255, 0, 0);
+    wave.AddPolygon({wave.AddVertex(0, 0, 0, 0, 0, 1, 1, 0, 0), wave.AddVertex(1, 0, 0, 0, 0, 1, 1, 0, 0),
+                     wave.AddVertex(0, 1, 0, 0, 0, 1, 1, 0, 0)});
+    CommonFields common;
+    common.id = 4;
+    writer.Object("POL2", common, wave.Tagged(), wave.Legacy());
+    const QString path = m_folder.filePath(QStringLiteral("sleep.Orbiscope"));
+    ASSERT_TRUE(writer.Save(path.toStdString()));
+    view->OpenFile(path.toStdWString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->FileRead(); }, 5000));
+
+    m_pane.reset(frame->OptionPane());
+    QTest::qWait(1500);  // past the button row's second
+    EXPECT_TRUE(view->IdleTimerAwake()) << "the wave has steps to take";
+    Type("SPEED", QStringLiteral("0"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->IdleTimerAwake(); }, 5000));
+    Type("SPEED", QStringLiteral("60"));
+    EXPECT_TRUE(view->IdleTimerAwake());
+    (void)m_pane.release();  // the frame owns its pane
+    frame.reset();
 }
 
 }  // namespace

@@ -512,6 +512,90 @@ TEST(SceneParser, HostileFilesAreRefused) {
     EXPECT_EQ(Ids(host.parser.Objects()), std::vector<int>{3});
 }
 
+// A step refused part way (a malformed record after replacements) leaves a list without the
+// replaced objects and without holes, in list order, and the next step works on it.
+TEST(SceneParser, StepRefusedPartWayLeavesAWholeList) {
+    ScratchFolder folder;
+    SceneWriter writer(2);
+    AddObject(writer, "LINE", WithId(1));
+    AddObject(writer, "PNT ", WithId(2));
+    AddObject(writer, "LINE", WithId(3));
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        writer.BeginCycle();
+        AddObject(writer, "STR ", WithId(10 + cycle));
+        if (cycle == 1) {
+            AddObject(writer, "LINE", WithId(3));
+            AddObject(writer, "LINE", WithId(1));
+            ByteSink payload = SceneWriter::TaggedPayload(WithId(4), ItemBlock());
+            payload.PatchI32(0, 1);  // a tagged payload must start with 0
+            writer.Record("PNT ", payload);
+        }
+        writer.EndCycle();
+    }
+    FakeSceneHost host;
+    ASSERT_EQ(host.Open(folder.Write("refused.Orbiscope", writer)), 1);
+    EXPECT_EQ(Ids(host.parser.Objects()), (std::vector<int>{1, 2, 3, 10}));
+    EXPECT_THROW(host.Step(1), SceneFormatError);
+    const std::vector<CGLObject*> after = host.parser.Objects();
+    ASSERT_EQ(std::count(after.begin(), after.end(), nullptr), 0);
+    EXPECT_EQ(Ids(after), (std::vector<int>{2, 10, 11, 3, 1}));
+    EXPECT_EQ(host.makeCurrentCalls, host.releaseCurrentCalls);
+    EXPECT_EQ(host.Step(0), 1);
+    EXPECT_EQ(Ids(host.parser.Objects()), (std::vector<int>{2, 11, 3, 1, 10}));
+}
+
+// Surfaces get their texture objects from the walker once per load: a step that replaces the
+// textures of surfaces standing outside the blocks links them to the new ones (the first of
+// their id, or the one of their key), and whether a surface animates follows its texture.
+TEST(SceneParser, StepLinksSurfacesToTheTexturesOfTheStep) {
+    ScratchFolder folder;
+    SceneWriter writer(2);
+    scenewriter::PolyRecord any;
+    any.AddPolygon(
+        {any.AddVertex(0, 0, 0, 0, 0, 1), any.AddVertex(1, 0, 0, 0, 0, 1), any.AddVertex(0, 1, 0, 0, 0, 1)});
+    writer.Object("POLY", WithId(8), any.Tagged(), any.Legacy());
+    scenewriter::PolyRecord keyed = any;
+    keyed.textureFilter = 7;
+    writer.Object("POLY", WithId(9), keyed.Tagged(), keyed.Legacy());
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        writer.BeginCycle();
+        auto texture = [&](int id, int key, bool scrolls) {
+            scenewriter::TexRecord tex;
+            tex.SetImage(1, {0xFFFFFFFFu});
+            tex.textureKey = key;
+            tex.scrollMode = scrolls ? 1 : 0;
+            tex.scrollVector[1] = 0.25f;
+            writer.Object("TEX ", WithId(id), tex.Tagged(), tex.Legacy());
+        };
+        texture(8, 1, cycle == 0);
+        texture(8, 2, cycle == 1);  // not the first of id 8: never taken
+        texture(9, 3, true);        // not key 7
+        texture(9, 7, cycle == 1);
+        writer.EndCycle();
+    }
+    FakeSceneHost host;
+    ASSERT_EQ(host.Open(folder.Write("textures.Orbiscope", writer)), 1);
+    const int cycles[] = {0, 1, 0};
+    for (size_t step = 0; step < 3; ++step) {
+        const int cycle = cycles[step];
+        SCOPED_TRACE(step);
+        if (step > 0) {
+            ASSERT_EQ(host.Step(cycle), 1);
+        }
+        const std::vector<CGLObject*> surfaces = host.WithTag(L"POLY");
+        const std::vector<CGLObject*> textures = host.WithTag(L"TEX ");
+        ASSERT_EQ(surfaces.size(), 2u);
+        ASSERT_EQ(textures.size(), 4u);
+        auto* plain = dynamic_cast<CGLObjectPOLY*>(surfaces[0]);
+        auto* filtered = dynamic_cast<CGLObjectPOLY*>(surfaces[1]);
+        ASSERT_TRUE(plain && filtered);
+        EXPECT_EQ(plain->FindTexture(), textures[0]);
+        EXPECT_EQ(filtered->FindTexture(), textures[3]);
+        EXPECT_EQ(plain->IsAnimated(), cycle == 0);
+        EXPECT_EQ(filtered->IsAnimated(), cycle == 1);
+    }
+}
+
 TEST(SceneParser, CycleIndexOutsideTheListIsRefused) {
     ScratchFolder folder;
     SceneWriter writer(2);

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <array>
 
 #include "AppState.h"
@@ -290,6 +292,52 @@ TEST_F(ButtonBar, BarSlidesAwayOneSecondAfterThePointerLeavesAndReturnsAtOnce) {
         EXPECT_EQ(window->isHidden(), s.offset != 0);
         EXPECT_EQ(FindButton(view)->y, s.offset);
     }
+}
+
+// Without a cursor source the row follows the pointer as the window system reports it to the
+// shown view: a move into the top band brings it back at once; below the band, or out of the
+// window (with a tree only the client area counts), it leaves a second later; a move onto a
+// button window straight from below the band is a move into the band.
+TEST_F(ButtonBar, SlideFollowsThePointerEventsOfTheViewAndItsButtonWindows) {
+    ManualClock clock;
+    TestView view;
+    FakeFrame frame;
+    view.SetFrame(&frame);
+    view.ResizeClient(200, 150);
+    view.OpenFile(Save(GroupScene(2), "pointer.Orbiscope"));
+    view.ShowButtons(true);  // with the tree
+    view.move(20, 20);       // away from where the display's own pointer rests
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QWindow* window = view.windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto tickAfter = [&](uint32_t ms) {
+        clock.now += ms;
+        view.OnTimer(CChildView::IDT_IDLE_TICK);
+        return view.ButtonBarOffset();
+    };
+
+    QTest::mouseMove(window, QPoint(60, 140));
+    EXPECT_EQ(tickAfter(1000), 0);
+    EXPECT_EQ(tickAfter(1), -128);
+    QTest::mouseMove(window, QPoint(60, 20));
+    EXPECT_EQ(view.ButtonBarOffset(), 0) << "the move itself ticks";
+
+    QEvent leave(QEvent::Leave);  // out through the top edge, the nearest
+    QApplication::sendEvent(&view, &leave);
+    EXPECT_EQ(tickAfter(1001), -128) << "with a tree, outside the client is outside the band";
+    QTest::mouseMove(window, QPoint(100, 60));  // back in: enter and move
+    EXPECT_EQ(view.ButtonBarOffset(), 0);
+
+    view.Frame();  // the row's window is placed and shown
+    CWndBtn* button = OnlyWindow(view);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseMove(window, QPoint(100, 140));
+    QTest::mouseMove(window, QPoint(12, 10));  // onto the button window: the view sees no move
+    EXPECT_EQ(tickAfter(5000), 0);
+    QTest::mouseMove(window, QPoint(100, 140));
+    EXPECT_EQ(tickAfter(1001), -128);
 }
 
 TEST_F(ButtonBar, RowIsOrderedByIdAndEachButtonStepsByItsOwnWidth) {

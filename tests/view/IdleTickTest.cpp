@@ -29,6 +29,34 @@ TEST(ButtonBar, ZoneAboveTheWindowCountsOnlyWithoutTree) {
     EXPECT_FALSE(InButtonBarZone(true, {700, 5}, 640, 480));
 }
 
+// The pointer that left a 640 x 480 client area is placed just beyond the edge it most likely
+// crossed: with a tree it then counts as outside, without one it keeps the height it left at.
+TEST(ButtonBar, PointerThatLeftIsJustBeyondTheNearestEdge) {
+    struct Case {
+        const char* what;
+        POINT last;
+        POINT after;
+        bool zoneWithoutTree;
+        bool zoneWithTree;
+    };
+    const Case cases[] = {
+        {"through the top", {300, 2}, {300, -1}, true, false},
+        {"through the left edge in the band", {1, 60}, {-1, 60}, true, false},
+        {"through the right edge below the band", {638, 300}, {640, 300}, false, false},
+        {"through the bottom", {320, 477}, {320, 480}, false, false},
+        {"top-left corner: the top wins a tie", {0, 0}, {0, -1}, true, false},
+        {"already outside (a drag)", {-40, 700}, {-40, 700}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const POINT after = PointerAfterLeaving(c.last, 640, 480);
+        EXPECT_EQ(after.x, c.after.x);
+        EXPECT_EQ(after.y, c.after.y);
+        EXPECT_EQ(InButtonBarZone(false, after, 640, 480), c.zoneWithoutTree);
+        EXPECT_EQ(InButtonBarZone(true, after, 640, 480), c.zoneWithTree);
+    }
+}
+
 TEST(Animation, DueWhenElapsedTimesFpsReaches1000) {
     EXPECT_FALSE(AnimationDue(33, 30));  // 990
     EXPECT_TRUE(AnimationDue(34, 30));   // 1020

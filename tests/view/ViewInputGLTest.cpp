@@ -66,6 +66,7 @@ public:
         return 0;
     }
     void AdvanceFrame() override { StepAnimation(); }
+    bool IsAnimated() const override { return true; }
     int presses = 0;
     int releases = 0;
     POINT lastPress;
