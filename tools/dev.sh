@@ -15,7 +15,7 @@ XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+    qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libxcb1-dev
     libboost-dev libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth fonts-liberation2 fonts-ipafont-gothic locales-all
