@@ -9,6 +9,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${ORBISCOPE_BUILD_DIR:-$ROOT/build}"
 ASAN_BUILD="${ORBISCOPE_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 JOBS="$(nproc)"
+# Cached compilations are found again from another checkout of the tree.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 # -noreset: the server would otherwise reset whenever its last client leaves, and a test
 # connecting at that moment (tests run in parallel) would find no display.
 XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
@@ -83,11 +85,11 @@ cmd_run() {
 
 cmd_test() {
     install_deps
-    configure_and_build "$BUILD"
-    "${XVFB[@]}" ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 600
-    # Every test once more under AddressSanitizer and UBSan, the drawing (GL) and window (GUI)
-    # tests included: hostile records are drawn there. Leaks are looked for in the window-free
-    # tests only; the others load Mesa and Qt, which keep allocations until the process ends.
+    # Every test runs once, in a build with AddressSanitizer and UBSan, the drawing (GL) and
+    # window (GUI) tests included: hostile records are read and drawn there. Leaks are looked
+    # for in the window-free tests only; the others load Mesa and Qt, which keep allocations
+    # until the process ends. The benchmarks are built too (not run), so that what `run`
+    # builds cannot break unnoticed.
     configure_and_build "$ASAN_BUILD" -DORBISCOPE_CORE_ONLY=OFF -DORBISCOPE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     local ubsan=print_stacktrace=1:halt_on_error=1
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=$ubsan \
