@@ -1,6 +1,6 @@
 // What the benchmarks share: an offscreen context with a framebuffer bound, wall and CPU
-// clocks, medians, interleaved timing of two frames against each other, and the real viewer
-// started as a process with its phase marks read back.
+// clocks, medians, interleaved timing of two frames against each other, argument lists and a
+// scratch folder. The real viewer started as a process is in ViewerLaunch.h.
 #pragma once
 
 #include <QOffscreenSurface>
@@ -83,46 +83,9 @@ std::unique_ptr<Object> ReadOnlyRecord(const Record& record, View& view) {
 
 namespace bench {
 
-// The real viewer started on a scene file as a user starts it (`-OST file`), with its phase
-// marks on (ORBISCOPE_PHASE_TRACE: one line per mark on its error stream, stamped with the
-// monotonic clock) and its settings and caches in a private home. Ended (SIGKILL) when the
-// object goes.
-class ViewerProcess {
-public:
-    struct Mark {
-        std::string phase;
-        bool begin;
-        double ms;  // since the start
-    };
-
-    ViewerProcess() = default;
-    ViewerProcess(const ViewerProcess&) = delete;
-    ViewerProcess& operator=(const ViewerProcess&) = delete;
-    ~ViewerProcess();
-
-    // home must exist; false when the program cannot be started.
-    bool Start(const std::string& exe, const std::string& scene, const std::string& home);
-    // Reads marks until stop returns true for one (true) or timeoutMs has passed or the program
-    // ended (false). Every mark read is kept.
-    bool ReadUntil(const std::function<bool(const Mark&)>& stop, double timeoutMs);
-    // Reads marks for ms.
-    void ReadFor(double ms);
-    const std::vector<Mark>& Marks() const { return m_marks; }
-    // Milliseconds since the start.
-    double NowMs() const;
-    // CPU time of the program so far (every thread: the rasteriser's too), in seconds; -1 when
-    // it cannot be read.
-    double CpuSeconds() const;
-    bool Running() const { return m_pid > 0; }
-
-private:
-    void Handle(const std::string& line);
-    int m_pid = -1;
-    int m_fd = -1;
-    int64_t m_startNs = 0;
-    std::string m_pending;
-    std::vector<Mark> m_marks;
-};
+// The positive whole numbers of a comma-separated list ("1000,4000,16000"), in order; items
+// that are not positive numbers are left out.
+std::vector<int> ParsePositiveList(const std::string& list);
 
 // A private folder under /tmp, removed with its contents when the object goes.
 class ScratchDir {

@@ -16,8 +16,6 @@
 //       [--side 708] [--rounds 9] [--viewer path]... [--f3d] [--keep folder]
 // bench/first_frame_vs_f3d.sh installs f3d and runs it so.
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,13 +23,10 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +36,7 @@
 #include "SceneRecordsFLD.h"
 #include "SceneRecordsLIGH.h"
 #include "SceneWriter.h"
+#include "ViewerLaunch.h"
 
 extern char** environ;
 
@@ -48,11 +44,7 @@ using namespace scenewriter;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
+using bench::NowNs;
 
 constexpr int kWidth = 960;
 constexpr int kHeight = 540;
@@ -148,148 +140,21 @@ bool WriteVtp(const PolyRecord& sheet, const std::string& path) {
     return static_cast<bool>(out);
 }
 
-// One start of the viewer: milliseconds from the start to each mark, by "phase begin" and
-// "phase end" (the first of each), and summed durations of repeated phases.
-struct ViewerRun {
-    bool ok = false;
-    double shownMs = 0;
-    std::map<std::string, double> firstMark;
-    std::map<std::string, double> totalMs;
-    std::map<std::string, int> begun;
-    double nestedInDrawMs = 0;  // sort and recording done inside a draw
-    // The first frame with the scene shown after the view's last resize (the scene's layout
-    // applied), watched for a while after the first shown frame.
-    double settledShownMs = 0;
-    // When the display lists were recorded (0: not reported), and the peak resident size.
-    double listsRecordedMs = 0;
-    double peakMb = 0;
-};
+using bench::ViewerRun;
 
+// Up to the first shown frame, then 1.5 s more for a later resize, and on until the display
+// lists recorded after that frame are done (at most a minute), so that the peak memory counts
+// them.
 ViewerRun RunViewer(const std::string& exe, const std::string& scene, const std::string& home) {
-    ViewerRun run;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return run;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> envStrings = {"ORBISCOPE_PHASE_TRACE=1", "ORBISCOPE_MESSAGE_BOXES=stderr",
-                                           "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
-                                           "XDG_CACHE_HOME=" + home + "/cache"};
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
-            entry.rfind("XDG_CACHE_HOME=", 0) != 0) {
-            envStrings.push_back(entry);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : envStrings) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    std::string arg0 = exe, arg1 = "-OST", arg2 = scene;
-    char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
-    pid_t pid = 0;
-    const int64_t start = NowNs();
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        close(pipeFds[0]);
-        return run;
-    }
-    std::string pending;
-    bool sawRecording = false;  // a list piece was recorded after the shown frame
-    std::map<std::string, double> openSince;
-    std::vector<std::pair<std::string, double>> events;  // resizes and shown frames
-    auto handle = [&](const std::string& line) {
-        char phase[256], what[16];
-        long long ns = 0;
-        if (std::sscanf(line.c_str(), "orbiscope-phase %255s %15s %lld", phase, what, &ns) != 3) {
-            return;
-        }
-        const double ms = (ns - start) / 1e6;
-        const std::string key = std::string(phase) + " " + what;
-        if (!run.firstMark.count(key)) {
-            run.firstMark[key] = ms;
-        }
-        if (std::strcmp(phase, "view-resize") == 0 || std::strcmp(phase, "scene-frame-shown") == 0) {
-            events.emplace_back(phase, ms);
-        }
-        if (std::strcmp(phase, "lists-recorded") == 0 && run.listsRecordedMs == 0) {
-            run.listsRecordedMs = ms;
-        }
-        if (run.ok) {
-            sawRecording = sawRecording || std::strcmp(phase, "record") == 0;
-            return;  // only watching the layout and the recording now
-        }
-        if (std::strcmp(what, "begin") == 0) {
-            openSince[phase] = ms;
-            ++run.begun[phase];
-        } else if (openSince.count(phase)) {
-            run.totalMs[phase] += ms - openSince[phase];
-            if (std::strcmp(phase, "draw") != 0 && openSince.count("draw")) {
-                run.nestedInDrawMs += ms - openSince[phase];
-            }
-            openSince.erase(phase);
-        }
-        if (std::strcmp(phase, "scene-frame-shown") == 0) {
-            run.shownMs = ms;
-            run.ok = true;
-        }
-    };
-    // Read until the first shown frame, then watch 1.5 s more for a later resize, and on
-    // until the lists are recorded (at most a minute).
-    constexpr double kWatchMs = 1500;
-    for (;;) {
-        const double now = (NowNs() - start) / 1e6;
-        const bool listsDone = run.listsRecordedMs > 0 || !sawRecording;
-        if (run.ok && now > run.shownMs + kWatchMs && (listsDone || now > run.shownMs + 60000)) {
-            break;
-        }
-        pollfd fd{pipeFds[0], POLLIN, 0};
-        const int timeout = run.ok ? std::max(1, static_cast<int>(run.shownMs + kWatchMs - now) + 1) : 60000;
-        if (poll(&fd, 1, timeout) <= 0) {
-            if (!run.ok) {
-                break;  // no frame within a minute
-            }
-            continue;
-        }
-        char buffer[4096];
-        const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        pending.append(buffer, static_cast<size_t>(got));
-        size_t newline;
-        while ((newline = pending.find('\n')) != std::string::npos) {
-            handle(pending.substr(0, newline));
-            pending.erase(0, newline + 1);
-        }
-    }
-    double lastResize = -1;
-    for (const auto& [name, ms] : events) {
-        if (name == "view-resize") {
-            lastResize = ms;
-        }
-    }
-    for (const auto& [name, ms] : events) {
-        if (name == "scene-frame-shown" && ms > lastResize) {
-            run.settledShownMs = ms;
-            break;
-        }
-    }
-    kill(pid, SIGKILL);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.peakMb = usage.ru_maxrss / 1024.0;
-    close(pipeFds[0]);
-    return run;
+    bench::ViewerOptions options;
+    options.timeoutMs = 60000;
+    options.watchMs = 1500;
+    options.listsTimeoutMs = 60000;
+    return bench::RunViewer(exe, scene, home, options);
+}
+
+double PeakMb(const ViewerRun& run) {
+    return run.peakRssKb / 1024.0;
 }
 
 double Total(const ViewerRun& run, const std::string& phase) {
@@ -448,7 +313,7 @@ int main(int argc, char** argv) {
         std::printf("  frames with the scene drawn up to the first shown one: %.0f\n", draws);
         std::vector<double> peaks, recorded;
         for (const ViewerRun& run : runs[v]) {
-            peaks.push_back(run.peakMb);
+            peaks.push_back(PeakMb(run));
             recorded.push_back(run.listsRecordedMs);
         }
         std::printf(
@@ -471,7 +336,7 @@ int main(int argc, char** argv) {
             for (size_t r = 0; r < runs[v].size(); ++r) {
                 shown.push_back(runs[v][r].shownMs / f3dRuns[r].ms);
                 settled.push_back(runs[v][r].settledShownMs / f3dRuns[r].ms);
-                memory.push_back(runs[v][r].peakMb / f3dRuns[r].peakMb);
+                memory.push_back(PeakMb(runs[v][r]) / f3dRuns[r].peakMb);
             }
             std::printf(
                 "  %s / f3d, medians of the %zu per-round ratios: first frame %.2f (at its final layout "

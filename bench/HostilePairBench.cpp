@@ -121,21 +121,7 @@ SceneWriter Trails(bool hostile) {
 SceneWriter MergedSurfaces(bool hostile) {
     SceneWriter writer = SceneStart();
     for (float x0 : {-0.8f, 0.2f}) {
-        PolyRecord rec;
-        rec.surfaceFlags = 0x6;
-        rec.color = SurfaceMesh::Rgb(0, 200, 0);
-        for (int axis = 0; axis < 3; ++axis) {
-            rec.min[axis] = -1.0f;
-            rec.range[axis] = 2.0f;
-        }
-        const int32_t a = rec.AddVertex(x0, -0.3f, 0, 0, 0, 1);
-        const int32_t b = rec.AddVertex(x0 + 0.6f, -0.3f, 0, 0, 0, 1);
-        const int32_t c = rec.AddVertex(x0 + 0.3f, 0.3f, 0, 0, 0, 1);
-        rec.AddPolygon({a, b, c});
-        if (hostile) {
-            rec.indices.push_back(INT_MAX);
-            rec.indexItem = IndexItem::Int32;
-        }
+        const PolyRecord rec = MergeableTriangle(x0, hostile);
         writer.Object("POLY", InField(3), rec.Tagged(), rec.Legacy());
     }
     return writer;

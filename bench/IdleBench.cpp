@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "SceneRecordsFLD.h"
 #include "SceneRecordsLIGH.h"
 #include "SurfaceRecords.h"
+#include "ViewerLaunch.h"
 
 using namespace scenewriter;
 
@@ -67,9 +67,7 @@ bool WriteScene(const std::string& path, int records) {
 double IdleCpuPercent(const std::string& viewer, const std::string& scene, const std::string& home,
                       double seconds) {
     bench::ViewerProcess process;
-    if (!process.Start(viewer, scene, home) ||
-        !process.ReadUntil([](const bench::ViewerProcess::Mark& m) { return m.phase == "scene-frame-shown"; },
-                           120000)) {
+    if (!process.Start(viewer, scene, home) || process.WaitForShownFrame(120000) < 0) {
         return -1;
     }
     // The button bar slides away a second after the pointer left its band: one frame more.
@@ -80,18 +78,6 @@ double IdleCpuPercent(const std::string& viewer, const std::string& scene, const
     const double cpu = process.CpuSeconds() - cpu0;
     const double wall = (process.NowMs() - wall0) / 1000;
     return 100.0 * cpu / wall;
-}
-
-std::vector<int> ParseSizes(const std::string& list) {
-    std::vector<int> sizes;
-    std::stringstream in(list);
-    std::string item;
-    while (std::getline(in, item, ',')) {
-        if (std::atoi(item.c_str()) > 0) {
-            sizes.push_back(std::atoi(item.c_str()));
-        }
-    }
-    return sizes;
 }
 
 }  // namespace
@@ -106,7 +92,7 @@ int main(int argc, char** argv) {
         if (a == "--seconds" && i + 1 < argc) {
             seconds = std::max(1.0, std::atof(argv[++i]));
         } else if (a == "--sizes" && i + 1 < argc) {
-            sizes = ParseSizes(argv[++i]);
+            sizes = bench::ParsePositiveList(argv[++i]);
         } else if (a == "--viewer" && i + 1 < argc) {
             viewers.push_back(argv[++i]);
         } else {

@@ -30,7 +30,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +40,7 @@
 #include "SceneRecordsFLD.h"
 #include "SceneRecordsLIGH.h"
 #include "SurfaceRecords.h"
+#include "ViewerLaunch.h"
 
 using scenewriter::CommonFields;
 using scenewriter::ItemBlock;
@@ -230,20 +230,7 @@ double MedianOf(std::vector<double> v) {
 // came within a minute.
 double FirstShownFrameMs(const std::string& viewer, const std::string& scene, const std::string& home) {
     bench::ViewerProcess process;
-    if (!process.Start(viewer, scene, home)) {
-        return -1;
-    }
-    double shown = -1;
-    process.ReadUntil(
-        [&](const bench::ViewerProcess::Mark& mark) {
-            if (mark.phase == "scene-frame-shown") {
-                shown = mark.ms;
-                return true;
-            }
-            return false;
-        },
-        60000);
-    return shown;
+    return process.Start(viewer, scene, home) ? process.WaitForShownFrame(60000) : -1;
 }
 
 void FirstFrameOfManyRecords(const std::vector<std::string>& viewers, int rounds, const std::string& folder) {
@@ -304,21 +291,6 @@ std::vector<Drawing> Drawings(const std::vector<bench::ViewerProcess::Mark>& mar
     return drawings;
 }
 
-// Waits for the first shown frame of the scene; its time from the start, or -1.
-double WaitForShownFrame(bench::ViewerProcess& process, double timeoutMs) {
-    double shown = -1;
-    process.ReadUntil(
-        [&](const bench::ViewerProcess::Mark& mark) {
-            if (mark.phase == "scene-frame-shown") {
-                shown = mark.ms;
-                return true;
-            }
-            return false;
-        },
-        timeoutMs);
-    return shown;
-}
-
 // What one run of the cycling scene showed after its first frame: medians over the periods
 // from the start of one step to the start of the next.
 struct CycleRun {
@@ -337,7 +309,7 @@ CycleRun RunCycles(const std::string& viewer, const std::string& scene, const st
     if (!process.Start(viewer, scene, home)) {
         return run;
     }
-    const double shownAt = WaitForShownFrame(process, 120000);
+    const double shownAt = process.WaitForShownFrame(120000);
     if (shownAt < 0) {
         return run;
     }
@@ -406,7 +378,7 @@ StaticDrawing DrawStatic(const std::string& viewer, const std::string& scene, co
     if (!process.Start(viewer, scene, home)) {
         return result;
     }
-    const double shownAt = WaitForShownFrame(process, 120000);
+    const double shownAt = process.WaitForShownFrame(120000);
     if (shownAt < 0) {
         return result;
     }
@@ -472,18 +444,6 @@ void CycleSteps(const std::vector<std::string>& viewers, const std::vector<int>&
     }
 }
 
-std::vector<int> ParseSizes(const std::string& list) {
-    std::vector<int> sizes;
-    std::stringstream in(list);
-    std::string item;
-    while (std::getline(in, item, ',')) {
-        if (std::atoi(item.c_str()) > 0) {
-            sizes.push_back(std::atoi(item.c_str()));
-        }
-    }
-    return sizes;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -499,7 +459,7 @@ int main(int argc, char** argv) {
         if (a == "--records" && i + 1 < argc) {
             records = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--sizes" && i + 1 < argc) {
-            sizes = ParseSizes(argv[++i]);
+            sizes = bench::ParsePositiveList(argv[++i]);
         } else if (a == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--viewer" && i + 1 < argc) {

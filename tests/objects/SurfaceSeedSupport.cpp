@@ -1,37 +1,11 @@
 #include "SurfaceSeedSupport.h"
 
-#include <climits>
-
 #include "SceneWriter.h"
 #include "SurfaceRecords.h"
 
 using scenewriter::CommonFields;
 using scenewriter::PolyRecord;
 using scenewriter::SceneWriter;
-using scenewriter::SurfaceMesh;
-
-namespace {
-
-PolyRecord Triangle(float x0, bool unusedIndex) {
-    PolyRecord rec;
-    rec.surfaceFlags = 0x6;
-    rec.color = SurfaceMesh::Rgb(0, 200, 0);
-    for (int axis = 0; axis < 3; ++axis) {
-        rec.min[axis] = -1.0f;
-        rec.range[axis] = 2.0f;
-    }
-    const int32_t a = rec.AddVertex(x0, -0.3f, 0, 0, 0, 1);
-    const int32_t b = rec.AddVertex(x0 + 0.6f, -0.3f, 0, 0, 0, 1);
-    const int32_t c = rec.AddVertex(x0 + 0.3f, 0.3f, 0, 0, 0, 1);
-    rec.AddPolygon({a, b, c});
-    if (unusedIndex) {
-        rec.indices.push_back(INT_MAX);
-        rec.indexItem = scenewriter::IndexItem::Int32;
-    }
-    return rec;
-}
-
-}  // namespace
 
 std::vector<MergingSurfaceScene> MergingSurfaceScenes() {
     struct Case {
@@ -45,8 +19,8 @@ std::vector<MergingSurfaceScene> MergingSurfaceScenes() {
         SceneWriter writer(2);
         CommonFields common;
         common.id = 3;
-        const PolyRecord left = Triangle(-0.8f, c.first);
-        const PolyRecord right = Triangle(0.2f, c.second);
+        const PolyRecord left = scenewriter::MergeableTriangle(-0.8f, c.first);
+        const PolyRecord right = scenewriter::MergeableTriangle(0.2f, c.second);
         writer.Object("POLY", common, left.Tagged(), left.Legacy());
         writer.Object("POLY", common, right.Tagged(), right.Legacy());
         scenes.push_back({c.name, writer.Bytes()});

@@ -1,6 +1,7 @@
 #include "SurfaceRecords.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace scenewriter {
@@ -105,6 +106,25 @@ ByteSink PolyRecord::Legacy() const {
     }
     PutLegacyPolygons(fields, vertices.size());
     return fields;
+}
+
+PolyRecord MergeableTriangle(float x0, bool unusedIndex) {
+    PolyRecord rec;
+    rec.surfaceFlags = 0x6;
+    rec.color = SurfaceMesh::Rgb(0, 200, 0);
+    for (int axis = 0; axis < 3; ++axis) {
+        rec.min[axis] = -1.0f;
+        rec.range[axis] = 2.0f;
+    }
+    const int32_t a = rec.AddVertex(x0, -0.3f, 0, 0, 0, 1);
+    const int32_t b = rec.AddVertex(x0 + 0.6f, -0.3f, 0, 0, 0, 1);
+    const int32_t c = rec.AddVertex(x0 + 0.3f, 0.3f, 0, 0, 0, 1);
+    rec.AddPolygon({a, b, c});
+    if (unusedIndex) {
+        rec.indices.push_back(INT_MAX);
+        rec.indexItem = IndexItem::Int32;  // 0x7fffffff does not fit the 16-bit item
+    }
+    return rec;
 }
 
 int32_t Pol2Record::AddVertex(float x, float y, float z, float nx, float ny, float nz, float dx, float dy,

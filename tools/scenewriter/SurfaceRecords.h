@@ -66,6 +66,12 @@ struct PolyRecord : SurfaceMesh {
     ByteSink Legacy() const;
 };
 
+// A triangle of colour (0, 200, 0) and flags 0x6 (both faces filled, opaque pass) from x0 to
+// x0 + 0.6 in x and -0.3 to 0.3 in y, at z 0 facing +z, in the quantisation box -1..1. With
+// unusedIndex an index 0x7fffffff that no polygon uses follows its three (int32 index item).
+// Two of these under one id are surface pieces the walker merges into the first.
+PolyRecord MergeableTriangle(float x0, bool unusedIndex);
+
 struct Pol2Vertex {
     uint16_t x = 0, y = 0, z = 0, theta = 0, phi = 0;
     float dx = 0, dy = 0, dz = 0;
