@@ -318,6 +318,9 @@ public:
     void ShowButtons(bool show);
     // From the tree pane's check marks: a button is on when its id is among ids.
     void SetButtonStates(const std::vector<int>& ids);
+    // After a cycle step of a scene with a tree: the objects of every button's id that no
+    // tree node stands for take the button's state (the tree's marks decide the others).
+    void ShowButtonOnlyGroups();
     // Mouse input of the button windows; point in client pixels (device pixels).
     void OnButtonWndLButtonDown(POINT point);
     void OnButtonWndMouseMove(POINT point);

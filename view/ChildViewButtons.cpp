@@ -149,6 +149,28 @@ void CChildView::SyncButtonsToTree() {
     }
 }
 
+// The parser gives each new cycle block the tree's marks; an id that no node stands for has
+// no mark, and its objects would all be hidden while their button stays on. They take their
+// button's state instead, in every layout mode: hidden buttons (mode 1) keep their state, so
+// a group switched off before they were put away stays off.
+void CChildView::ShowButtonOnlyGroups() {
+    if (!m_frame) {
+        return;
+    }
+    const std::vector<CGLObject*>& objects = SceneObjects();
+    const std::vector<int> nodeIds = m_frame->TreeGetIds();
+    for (const CGLObjectBTN* button : ButtonsOf(objects)) {
+        if (Contains(nodeIds, button->id)) {
+            continue;
+        }
+        for (CGLObject* other : objects) {
+            if (other && other->tag != L"BTN " && other->tag != L"LOGO" && other->id == button->id) {
+                other->visible = button->state;
+            }
+        }
+    }
+}
+
 // The press arrives before any move may have told the view where the pointer is (Qt sends no
 // move ahead of a press): the cursor is brought up to date first, as for a press on the view.
 void CChildView::OnButtonWndLButtonDown(POINT point) {

@@ -164,6 +164,9 @@ bool CChildView::LoadFile(const std::wstring& path, int cycle) {
         m_bTreeHasNodes = !PlaceTreeNodes(m_parser->Tree()).empty();
     }
     m_parser->SetHasTree(m_bHasTree && m_bTreeHasNodes);
+    if (!firstRead && m_bHasTree && m_bTreeHasNodes) {
+        ShowButtonOnlyGroups();
+    }
     const std::vector<CGLObject*>& objects = SceneObjects();
     if (firstRead) {
         if (m_frame) {

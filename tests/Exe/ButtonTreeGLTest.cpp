@@ -197,6 +197,11 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         CChildView::SetSampleTried(true);
+        NewFrame();
+    }
+    // A main frame of its own for each case of a table.
+    void NewFrame() {
+        m_frame.reset();
         m_frame = std::make_unique<CMainFrame>();
         m_frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
@@ -370,6 +375,95 @@ TEST_F(ButtonTreeGLTest, ButtonsShownAfterTreeClicksStartFromTheMarks) {
     ClickButton(12);
     EXPECT_EQ(ButtonsOff(), (std::set<int>{11, 21, 22}));
     ExpectHidden({11, 21, 22, 42, 52, 62}, {2, 11, 21, 22, 42, 52, 62});
+}
+
+// An animated scene: a sphere whose id a tree node stands for (11) and a probe whose id no
+// node stands for (77, switched by its button only), both made anew by each of two cycle
+// blocks, in the left and the right half of the window.
+constexpr int kProbe = 77;
+
+SceneWriter CycleScene() {
+    SceneWriter writer(2);
+    EnvironmentRecord env;
+    env.perspective = 0;
+    env.halfSize = 1.0f;
+    env.gradient = 0;
+    env.backgroundColor = SurfaceMesh::Rgb(0, 0, 0);
+    env.Write(writer, Common(-1, -1));
+    LightRecord().Write(writer, Common(30, -1));
+    FieldRecord field;
+    field.camera = std::array<float, 9>{0, 0, 5, 0, 0, 0, 0, 1, 0};
+    field.Write(writer, Common(1, 1));
+    for (int id : {11, kProbe}) {
+        ButtonRecord::Picture(32, 24, [](int, int) { return 0xC0C0C0u; }).Write(writer, Common(id, -1));
+    }
+    for (int block = 0; block < 2; ++block) {
+        writer.BeginCycle();
+        // Each block moves its squares a little, so that a step really draws new objects.
+        const float dy = 0.1f * static_cast<float>(block);
+        const PolyRecord sphere = Square(Red, -0.5f, dy);
+        writer.Object("POLY", Common(11, 1), sphere.Tagged(), sphere.Legacy());
+        const PolyRecord probe = Square(Blue, 0.5f, dy);
+        writer.Object("POLY", Common(kProbe, 1), probe.Tagged(), probe.Legacy());
+        writer.EndCycle();
+    }
+    writer.Tree({Node(u"Flow", -1, 0, -1), Node(u"Field 1", 1, 10, 0), Node(u"Sphere", 11, 11, 10)});
+    return writer;
+}
+
+// After every cycle step the sphere follows its tree mark and the probe its button, in both
+// layouts: buttons beside the tree, and buttons put away again after a toggle.
+TEST_F(ButtonTreeGLTest, CycleStepsKeepTreeIdsOnTheirMarksAndButtonOnlyIdsOnTheirButtons) {
+    struct Case {
+        const char* name;
+        std::vector<int> toggled;  // buttons clicked while shown beside the tree
+        bool hideButtonsAgain;     // then the Button command puts them away (layout mode 1)
+    };
+    const Case cases[] = {
+        {"all on", {}, false},
+        {"sphere off", {11}, false},
+        {"probe off", {kProbe}, false},
+        {"both off", {11, kProbe}, false},
+        {"probe off, buttons put away", {kProbe}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewFrame();
+        Open(CycleScene());
+        ASSERT_EQ(View()->CycleCount(), 2);
+        ButtonCommand();
+        for (int id : c.toggled) {
+            ClickButton(id);
+        }
+        if (c.hideButtonsAgain) {
+            ButtonCommand();
+            ASSERT_EQ(View()->ButtonLayoutMode(), 1);
+        }
+        const std::set<int> off(c.toggled.begin(), c.toggled.end());
+        const std::set<int> unchecked = off.count(11) ? std::set<int>{11} : std::set<int>{};
+        Drawn drawn;
+        if (!off.count(11)) {
+            drawn.insert({1, Red});
+        }
+        if (!off.count(kProbe)) {
+            drawn.insert({2, Blue});
+        }
+        // Three steps over the two blocks (the cycle timer may have stepped too meanwhile).
+        for (int step = 1; step <= 3; ++step) {
+            SCOPED_TRACE(step);
+            const int before = View()->Cycle();
+            View()->StepCycle();
+            EXPECT_EQ(View()->Cycle(), (before + 1) % 2);
+            EXPECT_EQ(Unchecked(), unchecked);
+            EXPECT_EQ(ButtonsOff(), off);
+            for (CGLObject* o : View()->GetObjects()) {
+                if (o->tag == L"POLY") {
+                    EXPECT_EQ(o->visible, off.count(o->id) ? 0 : 1) << "object " << o->id;
+                }
+            }
+            EXPECT_EQ(DrawnColours(View()->grabFramebuffer()), drawn);
+        }
+    }
 }
 
 }  // namespace
