@@ -461,7 +461,7 @@ void CPaneTreeCtrl::OnCheckBoxClick(QTreeWidgetItem* item) {
     if (m_view == nullptr) {
         return;
     }
-    const std::vector<int> ids = GetCheckedIds();
+    const std::vector<int> ids = m_view->WithButtonOnlyGroupsOn(GetCheckedIds());
     m_view->SetVisibleObjects(ids);
     const int mode = m_view->ButtonLayoutMode();
     if (mode == 0 || mode == 2) {

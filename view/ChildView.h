@@ -321,6 +321,9 @@ public:
     // After a cycle step of a scene with a tree: the objects of every button's id that no
     // tree node stands for take the button's state (the tree's marks decide the others).
     void ShowButtonOnlyGroups();
+    // For a click in the tree: checkedIds and the ids of the buttons that are on and that no
+    // tree node stands for (those groups follow their buttons, not the tree).
+    std::vector<int> WithButtonOnlyGroupsOn(std::vector<int> checkedIds);
     // Mouse input of the button windows; point in client pixels (device pixels).
     void OnButtonWndLButtonDown(POINT point);
     void OnButtonWndMouseMove(POINT point);

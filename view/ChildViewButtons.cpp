@@ -171,6 +171,22 @@ void CChildView::ShowButtonOnlyGroups() {
     }
 }
 
+// A click in the tree gives every object the marks of the tree; an id that no node stands for
+// follows its button instead. The tree's checked ids together with the ids of the buttons
+// that are on and that no node stands for: what the objects and buttons are to show.
+std::vector<int> CChildView::WithButtonOnlyGroupsOn(std::vector<int> checkedIds) {
+    if (!m_frame) {
+        return checkedIds;
+    }
+    const std::vector<int> nodeIds = m_frame->TreeGetIds();
+    for (const CGLObjectBTN* button : ButtonsOf(SceneObjects())) {
+        if (button->state && !Contains(nodeIds, button->id) && !Contains(checkedIds, button->id)) {
+            checkedIds.push_back(button->id);
+        }
+    }
+    return checkedIds;
+}
+
 // The press arrives before any move may have told the view where the pointer is (Qt sends no
 // move ahead of a press): the cursor is brought up to date first, as for a press on the view.
 void CChildView::OnButtonWndLButtonDown(POINT point) {

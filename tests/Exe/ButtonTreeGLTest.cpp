@@ -466,4 +466,37 @@ TEST_F(ButtonTreeGLTest, CycleStepsKeepTreeIdsOnTheirMarksAndButtonOnlyIdsOnThei
     }
 }
 
+// A click in the tree leaves a group that no node stands for as its button says, the button
+// included, whichever way the button was set.
+TEST_F(ButtonTreeGLTest, TreeClicksLeaveButtonOnlyGroupsOnTheirButtons) {
+    for (const bool probeOn : {true, false}) {
+        SCOPED_TRACE(probeOn ? "probe button on" : "probe button off");
+        NewFrame();
+        Open(CycleScene());
+        ButtonCommand();
+        ASSERT_EQ(View()->ButtonLayoutMode(), 2);
+        if (!probeOn) {
+            ClickButton(kProbe);
+        }
+        const std::set<int> buttonsOff = probeOn ? std::set<int>{} : std::set<int>{kProbe};
+        for (const bool sphereShown : {false, true}) {
+            ClickCheckBox(11);
+            EXPECT_EQ(
+                ButtonsOff(), sphereShown ? buttonsOff : [&] {
+                    std::set<int> off = buttonsOff;
+                    off.insert(11);
+                    return off;
+                }());
+            Drawn drawn;
+            if (sphereShown) {
+                drawn.insert({1, Red});
+            }
+            if (probeOn) {
+                drawn.insert({2, Blue});
+            }
+            EXPECT_EQ(DrawnColours(View()->grabFramebuffer()), drawn);
+        }
+    }
+}
+
 }  // namespace
