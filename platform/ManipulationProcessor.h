@@ -52,9 +52,9 @@ public:
 
 private:
     struct Contact {
-        uint32_t id;
-        float x;
-        float y;
+        uint32_t id = 0;
+        float x = 0.0f;
+        float y = 0.0f;
     };
     struct Geometry {
         double cx = 0.0;
@@ -62,11 +62,11 @@ private:
         double radius = 0.0;  // mean distance of the contacts from the centroid
     };
     struct Sample {
-        uint32_t time;
-        double translationX;
-        double translationY;
-        double expansion;
-        double rotation;
+        uint32_t time = 0;  // ms
+        double translationX = 0.0;
+        double translationY = 0.0;
+        double expansion = 0.0;
+        double rotation = 0.0;
     };
 
     Contact* Find(uint32_t id);

@@ -253,7 +253,7 @@ public:
     // One step for one field: V := matrix * V on the field's view matrix.
     struct NavigationCommand {
         CGLObjectFLD* field = nullptr;  // not owned
-        double matrix[16];
+        double matrix[16] = {};         // set by the command builders
     };
     using NavigationCommandList = std::vector<NavigationCommand>;
 
