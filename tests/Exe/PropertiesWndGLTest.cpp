@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -485,9 +486,11 @@ TEST_F(PropertiesWndGLTest, ListsOpenWithTheMouseAndTheGridStaysPut) {
         const QRect cell = tree->visualRect(tree->indexFromItem(row->Item(), 1));
         ASSERT_TRUE(tree->viewport()->rect().contains(cell.center()));
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        auto* combo = qobject_cast<QComboBox*>(row->InPlaceEdit());
+        // Guarded: an editor that closed by itself must fail the test, not crash it.
+        const QPointer<QComboBox> combo = qobject_cast<QComboBox*>(row->InPlaceEdit());
         ASSERT_NE(combo, nullptr);
         QTest::qWait(50);  // layouts that the editor might set off
+        ASSERT_TRUE(combo) << "the editor closed by itself";
         EXPECT_TRUE(GridLayout() == before) << "the grid moved when the editor opened";
         EXPECT_TRUE(tree->viewport()->rect().contains(combo->geometry())) << "the editor lies out of sight";
 
@@ -498,8 +501,9 @@ TEST_F(PropertiesWndGLTest, ListsOpenWithTheMouseAndTheGridStaysPut) {
             combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
         const QPoint at = c.where == Arrow ? arrow.center() : QPoint(4, combo->height() / 2);
         QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, at);
-        QAbstractItemView* list = combo->view();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000))
+        ASSERT_TRUE(combo) << "the click closed the editor";
+        const QPointer<QAbstractItemView> list = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list && list->isVisible(); }, 2000))
             << "the entries were not listed";
         ASSERT_EQ(row->InPlaceEdit(), combo) << "the click closed the editor";
         EXPECT_TRUE(GridLayout() == before) << "the grid moved when the list opened";
@@ -507,6 +511,7 @@ TEST_F(PropertiesWndGLTest, ListsOpenWithTheMouseAndTheGridStaysPut) {
         // A user's next click comes later than a double click would: the list ignores a
         // release that quick after it opened on a press.
         QTest::qWait(QApplication::doubleClickInterval() + 50);
+        ASSERT_TRUE(combo && list) << "the list closed by itself";
         const int index = combo->findText(QString::fromUtf8(c.entry));
         ASSERT_GE(index, 0);
         const QRect entry = list->visualRect(list->model()->index(index, 0)) & list->viewport()->rect();
