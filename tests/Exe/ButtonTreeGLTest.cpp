@@ -25,13 +25,6 @@ using namespace scenewriter;
 
 namespace {
 
-CommonFields Common(int id, int fieldId) {
-    CommonFields common;
-    common.id = id;
-    common.fieldId = fieldId;
-    return common;
-}
-
 TreeNode Node(const char16_t* name, int data, int id, int parent) {
     TreeNode node;
     node.name = name;
@@ -92,28 +85,30 @@ SceneWriter FieldsScene(const std::vector<int>& extraButtons = {}) {
     env.windowSize = std::pair<int32_t, int32_t>{400, 300};
     env.gradient = 0;
     env.backgroundColor = SurfaceMesh::Rgb(0, 0, 0);
-    env.Write(writer, Common(-1, -1));
-    LightRecord().Write(writer, Common(30, -1));
+    env.Write(writer, CommonFields::Of(-1, -1));
+    LightRecord().Write(writer, CommonFields::Of(30, -1));
     for (int f = 1; f <= kFields; ++f) {
         FieldRecord field;
         field.camera = std::array<float, 9>{0, 0, 5, 0, 0, 0, 0, 1, 0};
         field.viewport =
             std::array<float, 4>{0.5f * static_cast<float>(f - 1), 0, 0.5f * static_cast<float>(f), 1};
-        field.Write(writer, Common(f, f));
+        field.Write(writer, CommonFields::Of(f, f));
     }
     for (int f = 1; f <= kFields; ++f) {
         for (const Kind& kind : kKinds) {
             const PolyRecord square = Square(kind.colour, kind.x, kind.y);
-            writer.Object("POLY", Common(kind.base + f, f), square.Tagged(), square.Legacy());
+            writer.Object("POLY", CommonFields::Of(kind.base + f, f), square.Tagged(), square.Legacy());
         }
     }
     const PolyRecord title = Square(Cyan, 0.5f, -0.4f);
-    writer.Object("POLY", Common(kTitle, 1), title.Tagged(), title.Legacy());
+    writer.Object("POLY", CommonFields::Of(kTitle, 1), title.Tagged(), title.Legacy());
 
     std::vector<int> buttonIds = {11, 12, 21, 22};
     buttonIds.insert(buttonIds.end(), extraButtons.begin(), extraButtons.end());
     for (int id : buttonIds) {
-        ButtonRecord::Picture(32, 24, [](int, int) { return 0xC0C0C0u; }).Write(writer, Common(id, -1));
+        ButtonRecord::Picture(32, 24, [](int, int) {
+            return 0xC0C0C0u;
+        }).Write(writer, CommonFields::Of(id, -1));
     }
 
     std::vector<TreeNode> nodes = {Node(u"Flow", -1, 0, -1)};
@@ -389,22 +384,24 @@ SceneWriter CycleScene() {
     env.halfSize = 1.0f;
     env.gradient = 0;
     env.backgroundColor = SurfaceMesh::Rgb(0, 0, 0);
-    env.Write(writer, Common(-1, -1));
-    LightRecord().Write(writer, Common(30, -1));
+    env.Write(writer, CommonFields::Of(-1, -1));
+    LightRecord().Write(writer, CommonFields::Of(30, -1));
     FieldRecord field;
     field.camera = std::array<float, 9>{0, 0, 5, 0, 0, 0, 0, 1, 0};
-    field.Write(writer, Common(1, 1));
+    field.Write(writer, CommonFields::Of(1, 1));
     for (int id : {11, kProbe}) {
-        ButtonRecord::Picture(32, 24, [](int, int) { return 0xC0C0C0u; }).Write(writer, Common(id, -1));
+        ButtonRecord::Picture(32, 24, [](int, int) {
+            return 0xC0C0C0u;
+        }).Write(writer, CommonFields::Of(id, -1));
     }
     for (int block = 0; block < 2; ++block) {
         writer.BeginCycle();
         // Each block moves its squares a little, so that a step really draws new objects.
         const float dy = 0.1f * static_cast<float>(block);
         const PolyRecord sphere = Square(Red, -0.5f, dy);
-        writer.Object("POLY", Common(11, 1), sphere.Tagged(), sphere.Legacy());
+        writer.Object("POLY", CommonFields::Of(11, 1), sphere.Tagged(), sphere.Legacy());
         const PolyRecord probe = Square(Blue, 0.5f, dy);
-        writer.Object("POLY", Common(kProbe, 1), probe.Tagged(), probe.Legacy());
+        writer.Object("POLY", CommonFields::Of(kProbe, 1), probe.Tagged(), probe.Legacy());
         writer.EndCycle();
     }
     writer.Tree({Node(u"Flow", -1, 0, -1), Node(u"Field 1", 1, 10, 0), Node(u"Sphere", 11, 11, 10)});

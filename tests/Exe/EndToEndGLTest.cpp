@@ -238,13 +238,6 @@ protected:
     PrivateDisplay m_display;
 };
 
-CommonFields Common(int32_t id, int32_t fieldId) {
-    CommonFields common;
-    common.id = id;
-    common.fieldId = fieldId;
-    return common;
-}
-
 // An orthographic view (half size 1) on a dark blue background, one light, and field 1 looking
 // at the origin from z = 5; env's other settings are written as they are.
 void WriteFrontView(SceneWriter& writer, EnvironmentRecord env) {
@@ -252,12 +245,12 @@ void WriteFrontView(SceneWriter& writer, EnvironmentRecord env) {
     env.halfSize = 1.0f;
     env.gradient = 0;
     env.backgroundColor = SurfaceMesh::Rgb(0, 0, 90);
-    env.Write(writer, Common(-1, -1));
-    LightRecord().Write(writer, Common(2, -1));
+    env.Write(writer, CommonFields::Of(-1, -1));
+    LightRecord().Write(writer, CommonFields::Of(2, -1));
     FieldRecord field;
     field.camera = std::array<float, 9>{0, 0, 5, 0, 0, 0, 0, 1, 0};
     field.viewport = std::array<float, 4>{0, 0, 1, 1};
-    field.Write(writer, Common(1, 1));
+    field.Write(writer, CommonFields::Of(1, 1));
 }
 
 // The square of side 1.2 centred on the origin, facing +z, lit and filled in color: object 3
@@ -274,7 +267,7 @@ void WriteSquare(SceneWriter& writer, uint32_t color) {
     const int32_t d = square.AddVertex(-0.6f, 0.6f, 0, 0, 0, 1);
     square.AddPolygon({a, b, c});
     square.AddPolygon({a, c, d});
-    writer.Object("POLY", Common(3, 1), square.Tagged(), square.Legacy());
+    writer.Object("POLY", CommonFields::Of(3, 1), square.Tagged(), square.Legacy());
 }
 
 // A red square facing the camera on a dark blue background, in a 400 x 300 view.
@@ -609,7 +602,7 @@ TEST_F(EndToEndGLTest, SpecialFilesAndNamesThatAreNotUtf8FromTheCommandLine) {
 // screen, and a scene asking for more than the screen on an unscaled screen alike.
 TEST_F(EndToEndGLTest, WindowStaysOnTheScreen) {
     SceneWriter noEnvironment(0);
-    LightRecord().Write(noEnvironment, Common(2, -1));
+    LightRecord().Write(noEnvironment, CommonFields::Of(2, -1));
     SceneWriter huge = RedSquareScene(0);
     const struct {
         const char* name;
@@ -628,7 +621,7 @@ TEST_F(EndToEndGLTest, WindowStaysOnTheScreen) {
             SceneWriter big(0);
             EnvironmentRecord env;
             env.windowSize = std::pair<int32_t, int32_t>{3000, 2400};
-            env.Write(big, Common(-1, -1));
+            env.Write(big, CommonFields::Of(-1, -1));
             scene = big;
         }
         const std::string path = WriteScene(row.file, scene);

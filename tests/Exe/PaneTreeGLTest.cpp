@@ -22,13 +22,6 @@ using namespace scenewriter;
 
 namespace {
 
-CommonFields Common(int id, int fieldId) {
-    CommonFields common;
-    common.id = id;
-    common.fieldId = fieldId;
-    return common;
-}
-
 TreeNode Node(const char16_t* name, int data, int id, int parent, int icon = 0) {
     TreeNode node;
     node.name = name;
@@ -73,7 +66,7 @@ void Environment(SceneWriter& writer) {
     env.windowSize = std::pair<int32_t, int32_t>{400, 300};
     env.gradient = 0;
     env.backgroundColor = SurfaceMesh::Rgb(0, 0, 0);
-    env.Write(writer, Common(-1, -1));
+    env.Write(writer, CommonFields::Of(-1, -1));
 }
 
 // Field 1 looking at the origin from 5 units away.
@@ -81,7 +74,7 @@ void Field(SceneWriter& writer) {
     FieldRecord field;
     field.camera = std::array<float, 9>{0, 0, 5, 0, 0, 0, 0, 1, 0};
     field.viewport = std::array<float, 4>{0, 0, 1, 1};
-    field.Write(writer, Common(1, 1));
+    field.Write(writer, CommonFields::Of(1, 1));
 }
 
 const uint32_t kRed = SurfaceMesh::Rgb(255, 0, 0);
@@ -193,7 +186,7 @@ TEST_F(PaneTreeGLTest, WriterTreeIsShownInOrderWithIconsChecksAndNamesInBothEnco
         ASSERT_TRUE(platform::SetAnsiCodePage(c.codePage));
         SceneWriter writer(2);
         writer.Encoding(c.encoding);
-        FieldRecord().Write(writer, Common(1, 1));
+        FieldRecord().Write(writer, CommonFields::Of(1, 1));
         // Listed out of order: children before their parents, one orphan.
         std::vector<TreeNode> nodes = {
             Node(u"leaf", 7, 40, 30, 28),  Node(u"first", 5, 10, -1, -1),     Node(u"inner", 6, 30, 10, 29),
@@ -255,14 +248,14 @@ TEST_F(PaneTreeGLTest, NodePicturesAreDistinctAndOutOfRangeIndexesShowTheFirst) 
 SceneWriter TwoSquares() {
     SceneWriter writer(2);
     Environment(writer);
-    LightRecord().Write(writer, Common(30, -1));
+    LightRecord().Write(writer, CommonFields::Of(30, -1));
     Field(writer);
     const PolyRecord red = Square(kRed, -0.5f);
-    writer.Object("POLY", Common(5, 1), red.Tagged(), red.Legacy());
+    writer.Object("POLY", CommonFields::Of(5, 1), red.Tagged(), red.Legacy());
     const PolyRecord green = Square(kGreen, 0.5f);
-    writer.Object("POLY", Common(6, 1), green.Tagged(), green.Legacy());
-    writer.Object("BTN ", Common(5, -1), ItemBlock(), ByteSink());
-    writer.Object("LOGO", Common(5, -1), ItemBlock(), ByteSink());
+    writer.Object("POLY", CommonFields::Of(6, 1), green.Tagged(), green.Legacy());
+    writer.Object("BTN ", CommonFields::Of(5, -1), ItemBlock(), ByteSink());
+    writer.Object("LOGO", CommonFields::Of(5, -1), ItemBlock(), ByteSink());
     writer.Tree({Node(u"group", -1, 1, -1), Node(u"red", 5, 2, 1), Node(u"green", 6, 3, 1),
                  Node(u"light", 30, 4, -1), Node(u"camera", 1, 5, -1)});
     return writer;
@@ -487,7 +480,7 @@ TEST_F(PaneTreeGLTest, KeysNeverMoveTheSelectionOrTheChecks) {
 
 TEST_F(PaneTreeGLTest, HostileTreeLoadsAndShowsExactlyTheReachableNodes) {
     SceneWriter writer(2);
-    FieldRecord().Write(writer, Common(1, 1));
+    FieldRecord().Write(writer, CommonFields::Of(1, 1));
     std::vector<TreeNode> nodes = {
         Node(u"child first", 11, 2, 1), Node(u"root", 10, 1, -1),   Node(u"self", 12, 3, 3),
         Node(u"cycle a", 13, 4, 5),     Node(u"cycle b", 14, 5, 4), Node(u"orphan", 15, 6, 42),
@@ -523,14 +516,14 @@ TEST_F(PaneTreeGLTest, HostileTreeLoadsAndShowsExactlyTheReachableNodes) {
 TEST_F(PaneTreeGLTest, CycledSceneWithATreeKeepsItsObjectsAcrossCycleSteps) {
     SceneWriter writer(2);
     Environment(writer);
-    LightRecord().Write(writer, Common(30, -1));
+    LightRecord().Write(writer, CommonFields::Of(30, -1));
     Field(writer);
     for (int cycle = 0; cycle < 3; ++cycle) {
         writer.BeginCycle();
         const PolyRecord red = Square(kRed, -0.5f + 0.05f * cycle);
-        writer.Object("POLY", Common(5, 1), red.Tagged(), red.Legacy());
+        writer.Object("POLY", CommonFields::Of(5, 1), red.Tagged(), red.Legacy());
         const PolyRecord green = Square(kGreen, 0.5f - 0.05f * cycle);
-        writer.Object("POLY", Common(6, 1), green.Tagged(), green.Legacy());
+        writer.Object("POLY", CommonFields::Of(6, 1), green.Tagged(), green.Legacy());
         writer.EndCycle();
     }
     writer.Tree({Node(u"scene", -1, 1, -1), Node(u"red", 5, 2, 1), Node(u"green", 6, 3, 1),

@@ -39,13 +39,6 @@ uint32_t Word(QRgb c) {
     return static_cast<uint32_t>(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
 }
 
-CommonFields Common(int id, int fieldId) {
-    CommonFields common;
-    common.id = id;
-    common.fieldId = fieldId;
-    return common;
-}
-
 // Orthographic, blue background; a red square of group kGroup in the middle and a button for
 // the group. Version 0 has no object tree (buttons alone, layout mode 0); version 2 has one.
 SceneWriter GroupScene(int version) {
@@ -55,9 +48,9 @@ SceneWriter GroupScene(int version) {
     env.aspectMode = 0;
     env.halfSize = 1.0f;
     env.backgroundColor = SurfaceMesh::Rgb(0, 0, 200);
-    env.Write(writer, Common(-1, -1));
-    LightRecord().Write(writer, Common(30, -1));
-    FieldRecord().Write(writer, Common(1, 1));
+    env.Write(writer, CommonFields::Of(-1, -1));
+    LightRecord().Write(writer, CommonFields::Of(30, -1));
+    FieldRecord().Write(writer, CommonFields::Of(1, 1));
     PolyRecord square;
     square.color = SurfaceMesh::Rgb(255, 0, 0);
     square.surfaceFlags = 0x2 | 0x4 | 0x800;
@@ -69,10 +62,10 @@ SceneWriter GroupScene(int version) {
     const int c = square.AddVertex(h, h, 0, 0, 0, 1);
     const int d = square.AddVertex(-h, h, 0, 0, 0, 1);
     square.AddPolygon({a, b, c, d});
-    writer.Object("POLY", Common(kGroup, 1), square.Tagged(), square.Legacy());
+    writer.Object("POLY", CommonFields::Of(kGroup, 1), square.Tagged(), square.Legacy());
     ButtonRecord::Picture(32, 24, [](int x, int y) {
         return Word(y < 12 ? (x < 16 ? kUpperLeft : kUpperRight) : kLower);
-    }).Write(writer, Common(kGroup, -1));
+    }).Write(writer, CommonFields::Of(kGroup, -1));
     if (version >= 2) {
         writer.Tree({TreeNode{u"square", kGroup, 1, -1, 0, {}}});
     }

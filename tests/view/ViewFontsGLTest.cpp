@@ -14,13 +14,6 @@ using namespace scenewriter;
 
 namespace {
 
-CommonFields Common(int id, int fieldId) {
-    CommonFields common;
-    common.id = id;
-    common.fieldId = fieldId;
-    return common;
-}
-
 // One labelled marker at the origin in white.
 PointMarkerRecord LabelledMarker(const std::u16string& face, int32_t fontSize) {
     PointMarkerRecord pnt;
@@ -38,8 +31,8 @@ SceneWriter Stage() {
     EnvironmentRecord env;
     env.perspective = 0;
     env.halfSize = 1.0f;
-    env.Write(writer, Common(-1, -1));
-    FieldRecord().Write(writer, Common(1, 1));
+    env.Write(writer, CommonFields::Of(-1, -1));
+    FieldRecord().Write(writer, CommonFields::Of(1, 1));
     return writer;
 }
 
@@ -82,11 +75,11 @@ protected:
 
 TEST_F(ViewFonts, CycleStepsKeepTheListsOfFontsThatStayTheSame) {
     SceneWriter writer = Stage();
-    LabelledMarker(u"Arial", 120).Write(writer, Common(20, 1));  // outside the cycles
+    LabelledMarker(u"Arial", 120).Write(writer, CommonFields::Of(20, 1));  // outside the cycles
     const std::u16string faces[3] = {u"Arial", u"Arial", u"Courier New"};
     for (const std::u16string& face : faces) {
         writer.BeginCycle();
-        LabelledMarker(face, 90).Write(writer, Common(21, 1));
+        LabelledMarker(face, 90).Write(writer, CommonFields::Of(21, 1));
         writer.EndCycle();
     }
     TestView view;
@@ -124,7 +117,7 @@ TEST_F(ViewFonts, HundredsOfGiantLabelFontsShareOneSetOfLists) {
     SceneWriter writer = Stage();
     constexpr int kMarkers = 300;
     for (int i = 0; i < kMarkers; ++i) {
-        LabelledMarker(u"Arial", 100000 - i).Write(writer, Common(100 + i, 1));
+        LabelledMarker(u"Arial", 100000 - i).Write(writer, CommonFields::Of(100 + i, 1));
     }
     TestView view;
     view.ResizeClient(200, 120);

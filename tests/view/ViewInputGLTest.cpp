@@ -202,13 +202,6 @@ PolyRecord Square(uint32_t color, float h) {
     return poly;
 }
 
-CommonFields Common(int id, int fieldId) {
-    CommonFields common;
-    common.id = id;
-    common.fieldId = fieldId;
-    return common;
-}
-
 // Environment (orthographic, blue), a light and the given fields, each with a red square.
 SceneWriter FieldScene(int version, int fields) {
     SceneWriter writer(version);
@@ -218,17 +211,17 @@ SceneWriter FieldScene(int version, int fields) {
     env.halfSize = 1.0f;
     env.windowSize = std::pair<int32_t, int32_t>{300, 200};
     env.backgroundColor = SurfaceMesh::Rgb(0, 0, 200);
-    env.Write(writer, Common(-1, -1));
-    LightRecord().Write(writer, Common(30, -1));
+    env.Write(writer, CommonFields::Of(-1, -1));
+    LightRecord().Write(writer, CommonFields::Of(30, -1));
     for (int i = 1; i <= fields; ++i) {
         FieldRecord field;
         field.camera = std::array<float, 9>{0, 0, 5, 0, 0, 0, 0, 1, 0};
         if (version >= 2) {
             field.viewport = std::array<float, 4>{(i - 1) / float(fields), 0, i / float(fields), 1};
         }
-        field.Write(writer, Common(i, i));
+        field.Write(writer, CommonFields::Of(i, i));
         const PolyRecord square = Square(SurfaceMesh::Rgb(255, 0, 0), 0.2f);
-        writer.Object("POLY", Common(100 + i, i), square.Tagged(), square.Legacy());
+        writer.Object("POLY", CommonFields::Of(100 + i, i), square.Tagged(), square.Legacy());
     }
     return writer;
 }
@@ -619,7 +612,7 @@ TEST_F(ViewInput, CtrlHeldPausesAnAnimatedSurface) {
     wave.AddVertex(-0.4f, 0.2f, 0, 0, 0, 1, 1.2f, 0, 0);
     wave.AddVertex(-0.8f, 0.2f, 0, 0, 0, 1, 1.2f, 0, 0);
     wave.AddPolygon({0, 1, 2, 3});
-    writer.Object("POL2", Common(200, 1), wave.Tagged(), wave.Legacy());
+    writer.Object("POL2", CommonFields::Of(200, 1), wave.Tagged(), wave.Legacy());
     TestView view;
     Open(view, writer);
     CGLObject* surface = nullptr;

@@ -23,13 +23,6 @@ using namespace scenewriter;
 
 namespace {
 
-CommonFields Common(int id, int fieldId) {
-    CommonFields common;
-    common.id = id;
-    common.fieldId = fieldId;
-    return common;
-}
-
 // A lit wavy sheet of 2 x (side - 1)^2 triangles around (x0, y0), both faces filled.
 PolyRecord Sheet(int side, float x0, float y0, uint32_t color) {
     PolyRecord rec;
@@ -59,11 +52,11 @@ void WriteSetting(SceneWriter& writer) {
     env.aspectMode = 0;
     env.halfSize = 1.0f;
     env.backgroundColor = SurfaceMesh::Rgb(0, 0, 0);
-    env.Write(writer, Common(-1, -1));
-    LightRecord().Write(writer, Common(30, -1));
+    env.Write(writer, CommonFields::Of(-1, -1));
+    LightRecord().Write(writer, CommonFields::Of(30, -1));
     FieldRecord field;
     field.camera = std::array<float, 9>{0, 0, 4, 0, 0, 0, 0, 1, 0};  // the whole -1..1 in view
-    field.Write(writer, Common(1, 1));
+    field.Write(writer, CommonFields::Of(1, 1));
 }
 
 std::vector<std::string>& Marks() {
@@ -120,8 +113,8 @@ TEST_F(ViewLists, ShownFrameIsFollowedByTheListsAndTheSamePixels) {
     // 2 x 129,600 and 2 x 8 triangles: more than one step to record.
     const PolyRecord big = Sheet(256, -0.4f, 0, SurfaceMesh::Rgb(80, 160, 240));
     const PolyRecord small = Sheet(3, 0.5f, 0.5f, SurfaceMesh::Rgb(240, 100, 20));
-    writer.Object("POLY", Common(5, 1), big.Tagged(), big.Legacy());
-    writer.Object("POLY", Common(6, 1), small.Tagged(), small.Legacy());
+    writer.Object("POLY", CommonFields::Of(5, 1), big.Tagged(), big.Legacy());
+    writer.Object("POLY", CommonFields::Of(6, 1), small.Tagged(), small.Legacy());
     TestView view;
     view.OpenFile(Save(writer, "shown.Orbiscope"));
     const std::vector<CGLObjectPOLY*> surfaces = Surfaces(view);
@@ -156,11 +149,11 @@ TEST_F(ViewLists, CycleBlocksReplacedByTheNextStepGetNoLists) {
     SceneWriter writer(2);
     WriteSetting(writer);
     const PolyRecord outside = Sheet(3, -0.5f, -0.5f, SurfaceMesh::Rgb(200, 200, 200));
-    writer.Object("POLY", Common(5, 1), outside.Tagged(), outside.Legacy());
+    writer.Object("POLY", CommonFields::Of(5, 1), outside.Tagged(), outside.Legacy());
     for (int block = 0; block < 3; ++block) {
         writer.BeginCycle();
         const PolyRecord moving = Sheet(4, 0.2f * block, 0.4f, SurfaceMesh::Rgb(50, 250, 50));
-        writer.Object("POLY", Common(6, 1), moving.Tagged(), moving.Legacy());
+        writer.Object("POLY", CommonFields::Of(6, 1), moving.Tagged(), moving.Legacy());
         writer.EndCycle();
     }
     TestView view;

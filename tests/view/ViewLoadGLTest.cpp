@@ -51,13 +51,6 @@ protected:
     QTemporaryDir m_folder;
 };
 
-CommonFields Common(int id, int fieldId) {
-    CommonFields common;
-    common.id = id;
-    common.fieldId = fieldId;
-    return common;
-}
-
 // A square of half size h in the plane z = 0, facing +z, in one colour.
 PolyRecord Square(uint32_t color, float h) {
     PolyRecord poly;
@@ -83,11 +76,11 @@ SceneWriter SquareScene(int version) {
     env.windowSize = std::pair<int32_t, int32_t>{300, 200};
     env.gradient = 0;
     env.backgroundColor = SurfaceMesh::Rgb(0, 0, 200);
-    env.Write(writer, Common(-1, -1));
-    LightRecord().Write(writer, Common(30, -1));
-    FieldRecord().Write(writer, Common(1, 1));
+    env.Write(writer, CommonFields::Of(-1, -1));
+    LightRecord().Write(writer, CommonFields::Of(30, -1));
+    FieldRecord().Write(writer, CommonFields::Of(1, 1));
     const PolyRecord square = Square(SurfaceMesh::Rgb(255, 0, 0), 0.1f);
-    writer.Object("POLY", Common(5, 1), square.Tagged(), square.Legacy());
+    writer.Object("POLY", CommonFields::Of(5, 1), square.Tagged(), square.Legacy());
     return writer;
 }
 
@@ -148,15 +141,15 @@ TEST_F(ViewLoad, CycledSceneStepsThroughItsBlocks) {
     EnvironmentRecord env;
     env.perspective = 0;
     env.halfSize = 1.0f;
-    env.Write(writer, Common(-1, -1));
-    LightRecord().Write(writer, Common(30, -1));
-    FieldRecord().Write(writer, Common(1, 1));
+    env.Write(writer, CommonFields::Of(-1, -1));
+    LightRecord().Write(writer, CommonFields::Of(30, -1));
+    FieldRecord().Write(writer, CommonFields::Of(1, 1));
     const uint32_t colors[3] = {SurfaceMesh::Rgb(255, 0, 0), SurfaceMesh::Rgb(0, 255, 0),
                                 SurfaceMesh::Rgb(0, 0, 255)};
     for (uint32_t color : colors) {
         writer.BeginCycle();
         const PolyRecord square = Square(color, 0.1f);
-        writer.Object("POLY", Common(5, 1), square.Tagged(), square.Legacy());
+        writer.Object("POLY", CommonFields::Of(5, 1), square.Tagged(), square.Legacy());
         writer.EndCycle();
     }
     TestView view;
@@ -189,11 +182,11 @@ TEST_F(ViewLoad, CycledSceneStepsThroughItsBlocks) {
 
 TEST_F(ViewLoad, CycleTimerHonoursVisibilityCtrlAndANestedLoad) {
     SceneWriter writer(2);
-    FieldRecord().Write(writer, Common(1, 1));
+    FieldRecord().Write(writer, CommonFields::Of(1, 1));
     for (int i = 0; i < 2; ++i) {
         writer.BeginCycle();
         const PolyRecord square = Square(SurfaceMesh::Rgb(255, 0, 0), 0.1f);
-        writer.Object("POLY", Common(5, 1), square.Tagged(), square.Legacy());
+        writer.Object("POLY", CommonFields::Of(5, 1), square.Tagged(), square.Legacy());
         writer.EndCycle();
     }
     TestView view;
@@ -264,12 +257,12 @@ TEST_F(ViewLoad, FailedOpenKeepsTheOldSceneAndAllowsARetry) {
 // of another file has failed.
 TEST_F(ViewLoad, TreeChecksStillApplyToCycleStepsAfterAFailedOpen) {
     SceneWriter writer(2);
-    FieldRecord().Write(writer, Common(1, 1));
+    FieldRecord().Write(writer, CommonFields::Of(1, 1));
     for (int i = 0; i < 2; ++i) {
         writer.BeginCycle();
         for (int id : {5, 6}) {
             const PolyRecord square = Square(SurfaceMesh::Rgb(255, 0, 0), 0.1f);
-            writer.Object("POLY", Common(id, 1), square.Tagged(), square.Legacy());
+            writer.Object("POLY", CommonFields::Of(id, 1), square.Tagged(), square.Legacy());
         }
         writer.EndCycle();
     }
@@ -307,11 +300,11 @@ TEST_F(ViewLoad, TreeChecksStillApplyToCycleStepsAfterAFailedOpen) {
 // nothing of the old scene for the cycle timer to bring back.
 TEST_F(ViewLoad, OpenThatFailsAfterDroppingTheOldSceneLeavesNoCyclesToStep) {
     SceneWriter writer(2);
-    FieldRecord().Write(writer, Common(1, 1));
+    FieldRecord().Write(writer, CommonFields::Of(1, 1));
     for (int i = 0; i < 2; ++i) {
         writer.BeginCycle();
         const PolyRecord square = Square(SurfaceMesh::Rgb(255, 0, 0), 0.1f);
-        writer.Object("POLY", Common(5, 1), square.Tagged(), square.Legacy());
+        writer.Object("POLY", CommonFields::Of(5, 1), square.Tagged(), square.Legacy());
         writer.EndCycle();
     }
     TestView view;
@@ -352,13 +345,13 @@ TEST_F(ViewLoad, RefusedFileIsReportedAndStopsTheTimers) {
 
 TEST_F(ViewLoad, FieldLinksControllersAndVisibility) {
     SceneWriter writer(2);
-    FieldRecord().Write(writer, Common(3, 3));
-    FieldRecord().Write(writer, Common(3, 3));
+    FieldRecord().Write(writer, CommonFields::Of(3, 3));
+    FieldRecord().Write(writer, CommonFields::Of(3, 3));
     for (int id : {1, 5, 7}) {
         const PolyRecord square = Square(SurfaceMesh::Rgb(255, 0, 0), 0.05f * id);
-        writer.Object("POLY", Common(id, id == 7 ? 7 : 3), square.Tagged(), square.Legacy());
+        writer.Object("POLY", CommonFields::Of(id, id == 7 ? 7 : 3), square.Tagged(), square.Legacy());
     }
-    writer.Object("BTN ", Common(2, -1), ItemBlock(), ByteSink());
+    writer.Object("BTN ", CommonFields::Of(2, -1), ItemBlock(), ByteSink());
     TestView view;
     view.OpenFile(Save(writer, "links.Orbiscope"));
     ASSERT_TRUE(view.FileRead());
@@ -390,8 +383,8 @@ TEST_F(ViewLoad, ButtonsDriveVisibilityAndTreeChecks) {
     SceneWriter writer(2);
     for (int id : {3, 4}) {
         const PolyRecord square = Square(SurfaceMesh::Rgb(255, 0, 0), 0.1f);
-        writer.Object("POLY", Common(id, -1), square.Tagged(), square.Legacy());
-        writer.Object("BTN ", Common(id, -1), ItemBlock(), ByteSink());
+        writer.Object("POLY", CommonFields::Of(id, -1), square.Tagged(), square.Legacy());
+        writer.Object("BTN ", CommonFields::Of(id, -1), ItemBlock(), ByteSink());
     }
     TestView view;
     FakeFrame frame;
@@ -417,7 +410,7 @@ TEST_F(ViewLoad, WindowSizeFromTheSceneStaysOnTheScreen) {
     SceneWriter writer(2);
     EnvironmentRecord env;
     env.windowSize = std::pair<int32_t, int32_t>{20000, -5};
-    env.Write(writer, Common(-1, -1));
+    env.Write(writer, CommonFields::Of(-1, -1));
     TestView view;
     FakeFrame frame;
     view.SetFrame(&frame);

@@ -14,13 +14,6 @@ using namespace scenewriter;
 
 namespace {
 
-CommonFields Common(int id, int fieldId) {
-    CommonFields common;
-    common.id = id;
-    common.fieldId = fieldId;
-    return common;
-}
-
 TreeNode Node(int data, int id, int parent) {
     TreeNode node;
     node.name = u"node";
@@ -33,11 +26,11 @@ TreeNode Node(int data, int id, int parent) {
 // Two cycle blocks of objects 5 and 6 (stand-ins), with the given tree.
 SceneWriter CycledScene(const std::vector<TreeNode>& nodes) {
     SceneWriter writer(2);
-    FieldRecord().Write(writer, Common(1, 1));
+    FieldRecord().Write(writer, CommonFields::Of(1, 1));
     for (int i = 0; i < 2; ++i) {
         writer.BeginCycle();
         for (int id : {5, 6}) {
-            writer.Object("UFO ", Common(id, 1), ItemBlock(), ByteSink());
+            writer.Object("UFO ", CommonFields::Of(id, 1), ItemBlock(), ByteSink());
         }
         writer.EndCycle();
     }

@@ -5,6 +5,13 @@
 
 namespace scenewriter {
 
+CommonFields CommonFields::Of(int32_t id, int32_t fieldId) {
+    CommonFields common;
+    common.id = id;
+    common.fieldId = fieldId;
+    return common;
+}
+
 int32_t CommonFields::LegacyFlags() const {
     int32_t flags = fixed ? 1 : 0;
     if (layer == 1) {
@@ -23,14 +30,22 @@ ItemBlock CommonFields::TaggedItems() const {
         return onlyItems.empty() || std::find(onlyItems.begin(), onlyItems.end(), itemId) != onlyItems.end();
     };
     ItemBlock items;
-    if (wanted(1)) items.Value(1, id);
-    if (wanted(2)) items.Value(2, fieldId);
-    if (wanted(3)) items.Item(3, matrix, sizeof(matrix));
-    if (wanted(4)) items.Value(4, scale);
-    if (wanted(5)) items.Value(5, alpha);
-    if (wanted(6)) items.Value(6, static_cast<uint8_t>(fixed ? 1 : 0));
-    if (wanted(7)) items.Value(7, layer);
-    if (wanted(8)) items.Value(8, static_cast<uint8_t>(textured ? 1 : 0));
+    if (wanted(1))
+        items.Value(1, id);
+    if (wanted(2))
+        items.Value(2, fieldId);
+    if (wanted(3))
+        items.Item(3, matrix, sizeof(matrix));
+    if (wanted(4))
+        items.Value(4, scale);
+    if (wanted(5))
+        items.Value(5, alpha);
+    if (wanted(6))
+        items.Value(6, static_cast<uint8_t>(fixed ? 1 : 0));
+    if (wanted(7))
+        items.Value(7, layer);
+    if (wanted(8))
+        items.Value(8, static_cast<uint8_t>(textured ? 1 : 0));
     return items;
 }
 
@@ -132,7 +147,8 @@ bool SceneWriter::Save(const std::string& path) const {
     if (!out) {
         return false;
     }
-    out.write(reinterpret_cast<const char*>(m_sink.Bytes().data()), static_cast<std::streamsize>(m_sink.Size()));
+    out.write(reinterpret_cast<const char*>(m_sink.Bytes().data()),
+              static_cast<std::streamsize>(m_sink.Size()));
     return static_cast<bool>(out);
 }
 

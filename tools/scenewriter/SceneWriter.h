@@ -88,6 +88,9 @@ struct CommonFields {
     // Tagged layout: write only these ids of the eight common items (all when empty).
     std::vector<int32_t> onlyItems;
 
+    // The fields of an object with this id in the field of fieldId (-1: none), all else default.
+    static CommonFields Of(int32_t id, int32_t fieldId);
+
     // The legacy flags word for these fields (layer 1 and textured cannot both be written
     // with layer 2's bit, which also means textured).
     int32_t LegacyFlags() const;
