@@ -12,6 +12,7 @@
 #include "GLObjectVOLR.h"
 #include "SceneRecordsVOLR.h"
 #include "ViewSettings.h"
+#include "VolumeFixture.h"
 
 using scenewriter::ByteSink;
 using scenewriter::CommonFields;
@@ -45,34 +46,11 @@ int32_t Rgb(int r, int g, int b) {
     return r | (g << 8) | (b << 16);
 }
 
-class VolumeObject : public GLFixture {
+class VolumeObject : public VolumeFixture {
 protected:
     void SetUp() override {
-        GLFixture::SetUp();
+        VolumeFixture::SetUp();
         Resize(kSize, kSize);
-        m_view.header.version = 2;
-        m_savedSettings = GetViewSettings();
-        GetViewSettings().nearClipEnabled = 0;
-    }
-    void TearDown() override {
-        m_objects.clear();  // with the context current
-        GetViewSettings() = m_savedSettings;
-        GLFixture::TearDown();
-    }
-
-    CGLObjectVOLR* Make(const VolumeRecordFields& fields) {
-        CommonFields common;
-        common.id = 3;
-        const ByteSink payload = SceneWriter::TaggedPayload(common, fields.Items());
-        ByteSink bytes;
-        bytes.I32(static_cast<int32_t>(payload.Size())).Append(payload);
-        m_bytes = bytes.Bytes();
-        auto object = std::make_unique<CGLObjectVOLR>(&m_view);
-        int64 offset = 4;  // the walker hands the object its payload start
-        object->ReadData(offset, FileImage{m_bytes.data(), static_cast<int64>(m_bytes.size())},
-                         static_cast<int>(payload.Size()));
-        m_objects.push_back(std::move(object));
-        return m_objects.back().get();
     }
 
     // Clears to the background and draws the object with an orthographic projection over
@@ -93,11 +71,6 @@ protected:
         glPopAttrib();
         return Grab();
     }
-
-    FakeChildView m_view;
-    ViewSettings m_savedSettings;
-    std::vector<uint8_t> m_bytes;
-    std::vector<std::unique_ptr<CGLObjectVOLR>> m_objects;
 };
 
 QRgb Centre(const QImage& image) {

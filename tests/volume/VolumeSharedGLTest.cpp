@@ -20,6 +20,7 @@
 #include "ViewSettings.h"
 #include "VisGL.h"
 #include "VolumeContextResources.h"
+#include "VolumeFixture.h"
 
 using scenewriter::ByteSink;
 using scenewriter::CommonFields;
@@ -62,35 +63,12 @@ int Differing(const QImage& a, const QImage& b) {
     return count;
 }
 
-class VolumeShared : public GLFixture {
+class VolumeShared : public VolumeFixture {
 protected:
     void SetUp() override {
-        GLFixture::SetUp();
+        VolumeFixture::SetUp();
         Resize(kSize, kSize);
         InitGLOnce();
-        m_view.header.version = 2;
-        m_savedSettings = GetViewSettings();
-        GetViewSettings().nearClipEnabled = 0;
-    }
-    void TearDown() override {
-        m_objects.clear();  // with the context current
-        GetViewSettings() = m_savedSettings;
-        GLFixture::TearDown();
-    }
-
-    CGLObjectVOLR* Make(const VolumeRecordFields& fields) {
-        CommonFields common;
-        common.id = static_cast<int>(m_objects.size()) + 3;
-        const ByteSink payload = SceneWriter::TaggedPayload(common, fields.Items());
-        ByteSink bytes;
-        bytes.I32(static_cast<int32_t>(payload.Size())).Append(payload);
-        const std::vector<uint8_t> image = bytes.Bytes();
-        auto object = std::make_unique<CGLObjectVOLR>(&m_view);
-        int64 offset = 4;
-        object->ReadData(offset, FileImage{image.data(), static_cast<int64>(image.size())},
-                         static_cast<int>(payload.Size()));
-        m_objects.push_back(std::move(object));
-        return m_objects.back().get();
     }
 
     // The scene before the volumes: the background and a red square at z = 0 across the
@@ -139,9 +117,6 @@ protected:
         return m_target ? m_target->toImage() : Grab();
     }
 
-    FakeChildView m_view;
-    ViewSettings m_savedSettings;
-    std::vector<std::unique_ptr<CGLObjectVOLR>> m_objects;
     QOpenGLFramebufferObject* m_target = nullptr;  // another context's framebuffer, when set
 };
 
