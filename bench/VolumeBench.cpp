@@ -59,7 +59,9 @@ in vec3 VertexPosition;
 void main() { gl_Position = vec4(VertexPosition.xy * 2.0 - 1.0, 0.0, 1.0); }
 )";
 
-const char* const kMinimalFragment = R"(#version 400
+// Its fragment shader: the ray caster's own sampling helpers and march, the entry and exit
+// found from the slabs of the box in place of the two textures.
+const std::string kMinimalFragment = std::string(R"(#version 400
 uniform float bounds[6];
 uniform sampler3D volume_texture;
 uniform sampler3D volume_mask_texture;
@@ -78,22 +80,7 @@ uniform int view_height;
 uniform vec3 background;
 out vec4 FragColor;
 
-float ComputeDepthValue(vec3 point) {
-    vec4 p = ModelViewProjectionMatrix2 * vec4(point, 1.0);
-    return (p.z / p.w + 1.0) * 0.5;
-}
-bool getVoxelValue(vec3 point, out float value) {
-    vec3 bmin = vec3(bounds[0], bounds[2], bounds[4]);
-    vec3 bmax = vec3(bounds[1], bounds[3], bounds[5]);
-    vec3 uvw = (point - bmin) / (bmax - bmin);
-    vec3 size = volume_texture_size;
-    vec3 index = ((size - 1.0) * uvw + 0.5) / size;
-    value = texture(volume_texture, index).r;
-    return texture(volume_mask_texture, index).r == 1.0;
-}
-float opacityMap(float v) { return texture(transfer_function_texture, v).a; }
-vec3 colorMap(float v) { return texture(transfer_function_texture, v).rgb; }
-
+)") + volume_shaders::RayCastFunctions + R"(
 void main() {
     vec2 ndc = vec2(gl_FragCoord.x / float(view_width), gl_FragCoord.y / float(view_height)) * 2.0 - 1.0;
     vec4 n4 = InverseMatrix * vec4(ndc, -1.0, 1.0);
@@ -117,45 +104,7 @@ void main() {
     }
     vec3 start = n + d * tnear;
     vec3 end = n + d * tfar;
-    vec3 direction = normalize(end - start);
-    float increment = length(end - start) / 100.0;
-    vec3 accumulated = vec3(0.0);
-    float alpha = 0.0;
-    float valueRange = value_range_max - value_range_min;
-    float colorbarWidth = colorbar_range_max - colorbar_range_min;
-    float scale = colorbarWidth != 0.0 ? 1.0 / colorbarWidth : 0.0;
-    float depth = ComputeDepthValue(start);
-    float t = 0.0;
-    for (int i = 0; i < 100; ++i) {
-        vec3 p = start + direction * t;
-        float value;
-        if (getVoxelValue(p, value)) {
-            float real = value * valueRange + value_range_min;
-            float c = (real - colorbar_range_min) * scale;
-            bool outside = c < 0.0 || c > 1.0;
-            float opacity = (ov_mode == 2 && outside) ? 0.0 : opacityMap(c);
-            opacity = opacity * step;
-            if (opacity > 0.0) {
-                vec3 color = (ov_mode == 0 && outside) ? vec3(0.7647058) : colorMap(c);
-                float a = (1.0 - alpha) * opacity;
-                accumulated += a * color;
-                alpha += a;
-                if (alpha > 0.99) {
-                    break;
-                }
-            }
-        }
-        depth = ComputeDepthValue(p);
-        if (depth > depth0) {
-            break;
-        }
-        t += increment;
-    }
-    accumulated += (1.0 - alpha) * color0;
-    FragColor = vec4(accumulated, 1.0);
-    gl_FragDepth = depth;
-}
-)";
+)" + volume_shaders::RayMarch;
 
 using bench::Clock;
 using bench::Median;
@@ -211,7 +160,7 @@ double ViewerFrame(CGLObjectVOLR& volume) {
 class MinimalCaster {
 public:
     explicit MinimalCaster(const VolumeRecordFields& fields) {
-        vis_gl::BuildProgram(m_program, kMinimalVertex, kMinimalFragment);
+        vis_gl::BuildProgram(m_program, kMinimalVertex, kMinimalFragment.c_str());
         const std::vector<float>& values = *fields.values;
         std::vector<unsigned char> mask(values.size(), 255);
         m_volume.SetFormat(0x8817, GL_LUMINANCE, GL_FLOAT);

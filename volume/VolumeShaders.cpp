@@ -1,5 +1,7 @@
 #include "VolumeShaders.h"
 
+#include <string>
+
 namespace volume_shaders {
 
 const char* const EntryExitVertexShader = R"(#version 400
@@ -29,29 +31,7 @@ void main() {
 }
 )";
 
-// "step" hides the built-in function of that name; the shader never calls it.
-const char* const RayCastFragmentShader = R"(#version 400
-uniform float bounds[6];
-uniform sampler2D front_points;
-uniform sampler2D back_points;
-uniform sampler2D color_texture;
-uniform sampler2D depth_texture;
-uniform sampler3D volume_texture;
-uniform sampler3D volume_mask_texture;
-uniform vec3 volume_texture_size;
-uniform sampler1D transfer_function_texture;
-uniform mat4 ModelViewProjectionMatrix2;
-uniform float step;
-uniform float colorbar_range_min;
-uniform float colorbar_range_max;
-uniform float value_range_min;
-uniform float value_range_max;
-uniform int ov_mode;
-uniform int view_width;
-uniform int view_height;
-out vec4 FragColor;
-
-float ComputeDepthValue(vec3 point) {
+const char* const RayCastFunctions = R"(float ComputeDepthValue(vec3 point) {
     vec4 p = ModelViewProjectionMatrix2 * vec4(point, 1.0);
     return (p.z / p.w + 1.0) * 0.5;
 }
@@ -76,18 +56,9 @@ vec3 colorMap(float v) {
     return texture(transfer_function_texture, v).rgb;
 }
 
-void main() {
-    vec2 uv = vec2(gl_FragCoord.x / float(view_width), gl_FragCoord.y / float(view_height));
-    float depth0 = texture(depth_texture, uv).x;
-    vec3 color0 = texture(color_texture, uv).rgb;
-    vec3 start = texture(front_points, uv).xyz;
-    vec3 end = texture(back_points, uv).xyz;
-    if (start == end) {
-        FragColor = vec4(color0, 1.0);
-        gl_FragDepth = depth0;
-        return;
-    }
-    vec3 direction = normalize(end - start);
+)";
+
+const char* const RayMarch = R"(    vec3 direction = normalize(end - start);
     float increment = length(end - start) / 100.0;
     vec3 accumulated = vec3(0.0);
     float alpha = 0.0;
@@ -126,5 +97,47 @@ void main() {
     gl_FragDepth = depth;
 }
 )";
+
+namespace {
+
+// "step" hides the built-in function of that name; the shader never calls it.
+const std::string kRayCastFragment = std::string(R"(#version 400
+uniform float bounds[6];
+uniform sampler2D front_points;
+uniform sampler2D back_points;
+uniform sampler2D color_texture;
+uniform sampler2D depth_texture;
+uniform sampler3D volume_texture;
+uniform sampler3D volume_mask_texture;
+uniform vec3 volume_texture_size;
+uniform sampler1D transfer_function_texture;
+uniform mat4 ModelViewProjectionMatrix2;
+uniform float step;
+uniform float colorbar_range_min;
+uniform float colorbar_range_max;
+uniform float value_range_min;
+uniform float value_range_max;
+uniform int ov_mode;
+uniform int view_width;
+uniform int view_height;
+out vec4 FragColor;
+
+)") + RayCastFunctions + R"(void main() {
+    vec2 uv = vec2(gl_FragCoord.x / float(view_width), gl_FragCoord.y / float(view_height));
+    float depth0 = texture(depth_texture, uv).x;
+    vec3 color0 = texture(color_texture, uv).rgb;
+    vec3 start = texture(front_points, uv).xyz;
+    vec3 end = texture(back_points, uv).xyz;
+    if (start == end) {
+        FragColor = vec4(color0, 1.0);
+        gl_FragDepth = depth0;
+        return;
+    }
+)" + RayMarch;
+
+}  // namespace
+
+const char* const RayCastFragmentShader = kRayCastFragment.c_str();
+
 
 }  // namespace volume_shaders
