@@ -96,8 +96,8 @@ void CChildView::DrawFrame() {
     MakeCurrent();
     DrawScene();
     ReleaseCurrent();
-    m_nButtonMode =
-        viewmath::ButtonModeAfterFrame(m_nButtonMode, m_bSkipSlowFrameCheck != 0, VGLib::Timer::NowMs() - t0);
+    m_lastFrameMs = VGLib::Timer::NowMs() - t0;
+    m_nButtonMode = viewmath::ButtonModeAfterFrame(m_nButtonMode, m_bSkipSlowFrameCheck != 0, m_lastFrameMs);
     m_inFrame = false;
 }
 
