@@ -106,7 +106,12 @@ public:
 
 class ItemReader {
 public:
-    ItemReader() = default;
+    // Room for the common items and a typical object's own: a cycle step reads thousands of
+    // records, each with a reader of its own.
+    ItemReader() {
+        plain.reserve(32);
+        containers.reserve(8);
+    }
     ItemReader(const ItemReader&) = delete;
     ItemReader& operator=(const ItemReader&) = delete;
 

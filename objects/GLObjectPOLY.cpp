@@ -9,6 +9,8 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "AppState.h"
 #include "PhaseTrace.h"
@@ -529,6 +531,24 @@ void RadixSortByKey(Scratch<uint64_t>& keysIn, size_t n, std::vector<uint32_t>& 
     std::copy(index, index + n, order.begin());
 }
 
+// The same order as RadixSortByKey for a few keys: (key, position) pairs compared whole give
+// the stable order. A radix sort's eight passes over 256 counters, and its scratch, cost a
+// surface of some fifty polygons several times what sorting them does.
+void SortFewByKey(const uint64_t* keys, size_t n, std::vector<uint32_t>& order) {
+    std::vector<std::pair<uint64_t, uint32_t>> pairs(n);
+    for (size_t i = 0; i < n; ++i) {
+        pairs[i] = {keys[i], static_cast<uint32_t>(i)};
+    }
+    std::sort(pairs.begin(), pairs.end());
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        order[i] = pairs[i].second;
+    }
+}
+
+// Up to this many polygons sort by comparison (SortFewByKey), more by radix.
+constexpr size_t kFewPolygons = 256;
+
 }  // namespace
 
 namespace {
@@ -565,8 +585,15 @@ void PolygonOrder(const CGLObjectPOLY& poly, std::vector<uint32_t>& order, std::
         start += size;
     }
     // Equal keys keep their stored order.
-    RadixSortByKey(keys, count, order);
+    if (count <= kFewPolygons) {
+        SortFewByKey(keys.Data(), count, order);
+    } else {
+        RadixSortByKey(keys, count, order);
+    }
 }
+
+// Sorts of fewer polygons are not marked as a phase.
+constexpr int64 kMarkedSortPolygons = 4096;
 
 // The most vertices in one recorded piece of a list: some 20 ms of recording, and a bounded
 // peak while the driver stores a piece.
@@ -586,7 +613,12 @@ void CGLObjectPOLY::EnsurePolygonOrder() {
     if (m_sortedPolygons == count) {
         return;
     }
-    const phasetrace::Scope phase("sort");
+    // Marked for surfaces whose sort can matter: thousands of small surfaces (a cycle step)
+    // would spend more time writing their marks than sorting.
+    std::optional<phasetrace::Scope> phase;
+    if (count >= kMarkedSortPolygons) {
+        phase.emplace("sort");
+    }
     {
         std::vector<uint32_t> order, starts;
         PolygonOrder(*this, order, starts);

@@ -462,6 +462,7 @@ private:
     // Frame and paint guards, and the open waiting for the context.
     bool m_inFrame = false;
     int m_frameRequests = 0;
+    uint32_t m_lastFrameMs = 0;  // how long the last frame took to draw
     bool m_inPaint = false;
     bool m_loading = false;
     std::wstring m_pendingOpen;

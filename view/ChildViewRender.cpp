@@ -96,8 +96,8 @@ void CChildView::DrawFrame() {
     MakeCurrent();
     DrawScene();
     ReleaseCurrent();
-    m_nButtonMode =
-        viewmath::ButtonModeAfterFrame(m_nButtonMode, m_bSkipSlowFrameCheck != 0, VGLib::Timer::NowMs() - t0);
+    m_lastFrameMs = VGLib::Timer::NowMs() - t0;
+    m_nButtonMode = viewmath::ButtonModeAfterFrame(m_nButtonMode, m_bSkipSlowFrameCheck != 0, m_lastFrameMs);
     m_inFrame = false;
 }
 
@@ -318,7 +318,9 @@ void CChildView::DrawObjectList(const std::vector<CGLObject*>& list, bool depthT
     const int w = ClientWidth();
     const int h = ClientHeight();
     for (CGLObject* object : list) {
-        if (!object || !object->visible) {
+        // An object of another layer draws nothing in this pass, and the next object that
+        // draws sets its own viewport and projection: its field's viewport is not set up.
+        if (!object || !object->visible || !CGLObject::LayerInPhase(object->layer, phase)) {
             continue;
         }
         if (object->field) {

@@ -260,6 +260,9 @@ void CChildView::StepCycle() {
     LoadFile(m_strFilePath, Cycle());
     m_nLoadGeneration += 1;
     m_parser->SetCurrentCycle(idletick::NextCycle(Cycle(), CycleCount()));
+    // The step's frame is asked for now, not left to the next tick, which may pass on its
+    // redraw to let the following step come in time.
+    RenderFrame();
     WakeTimers();
 }
 
@@ -292,8 +295,13 @@ void CChildView::OnIdleTick() {
     if (idletick::FramesChanged(m_seenFrames, frames, force)) {
         force = true;
     }
-    // A scene with animation cycles is redrawn on every tick.
-    if (m_nButtonBarOffset != oldOffset || force || Cycle() >= 0) {
+    // A scene with animation cycles is redrawn on every tick, unless the next cycle step would
+    // have to wait for that frame.
+    const bool cycleRedraw =
+        Cycle() >= 0 &&
+        idletick::CycleRedrawFits(
+            m_cycleTimer && m_cycleTimer->isActive() ? m_cycleTimer->remainingTime() : -1, m_lastFrameMs);
+    if (m_nButtonBarOffset != oldOffset || force || cycleRedraw) {
         RenderFrame();
     }
 }

@@ -63,4 +63,8 @@ int NextCycle(int cycle, int count) {
     return count > 0 ? (cycle + 1) % count : cycle + 1;
 }
 
+bool CycleRedrawFits(int stepDueInMs, uint32_t frameMs) {
+    return stepDueInMs < 0 || static_cast<uint32_t>(stepDueInMs) >= frameMs;
+}
+
 }  // namespace idletick

@@ -49,4 +49,10 @@ bool FramesChanged(std::vector<int>& seen, const std::vector<int>& frames, bool 
 // The cycle shown after cycle: wraps at count, or just counts on when the count is unknown.
 int NextCycle(int cycle, int count);
 
+// Whether a tick redraws a scene with animation cycles that nothing else asks to redraw: not
+// when the next cycle step is due (stepDueInMs, -1 when none is coming) before a frame as long
+// as the last one (frameMs) would be done. The step draws its own frame; a redraw of the block
+// already shown would only hold the step back.
+bool CycleRedrawFits(int stepDueInMs, uint32_t frameMs);
+
 }  // namespace idletick

@@ -75,10 +75,11 @@ TEST(PolySurface, PolygonsAreOrderedByDominantNormalAxis) {
     EXPECT_EQ(starts, (std::vector<int>{0, 3, 6, 9, 12, 15}));
 }
 
-// The order of many polygons equals a stable comparison sort by the documented key: equal keys
-// (a coarse grid, empty polygons) keep their stored order, and keys below the groups' bases
-// (points outside the bounding box) and of both signs sort by value. Non-finite keys (a
-// box of NaNs from a hostile record) still give every polygon exactly once.
+// The order of many polygons, and of a few (sorted another way), equals a stable comparison
+// sort by the documented key: equal keys (a coarse grid, empty polygons) keep their stored
+// order, and keys below the groups' bases (points outside the bounding box) and of both signs
+// sort by value. Non-finite keys (a box of NaNs from a hostile record) still give every
+// polygon exactly once.
 TEST(PolySurface, PolygonOrderOfManyPolygonsIsAStableSortByKey) {
     struct Case {
         const char* name;
@@ -87,15 +88,20 @@ TEST(PolySurface, PolygonOrderOfManyPolygonsIsAStableSortByKey) {
         int grid;        // coordinates snap to this many steps (ties)
         int emptyEvery;  // every n-th polygon has no vertices (0: none)
         bool finiteKeys;
+        int count;
     };
     const float nan = std::nanf("");
-    const Case cases[] = {{"grid with many ties", 0, 10, 4, 0, true},
-                          {"fine positions", 0, 10, 100000, 0, true},
-                          {"points far below the box", 1000, 10, 50, 0, true},
-                          {"keys of both signs", 500, 10, 1000, 7, true},
-                          {"keys far below zero", 5e6f, 10, 1000, 0, true},
-                          {"empty polygons among the rest", 0, 10, 8, 3, true},
-                          {"box of NaNs", nan, 10, 8, 0, false}};
+    const Case cases[] = {{"grid with many ties", 0, 10, 4, 0, true, 5000},
+                          {"fine positions", 0, 10, 100000, 0, true, 5000},
+                          {"points far below the box", 1000, 10, 50, 0, true, 5000},
+                          {"keys of both signs", 500, 10, 1000, 7, true, 5000},
+                          {"keys far below zero", 5e6f, 10, 1000, 0, true, 5000},
+                          {"empty polygons among the rest", 0, 10, 8, 3, true, 5000},
+                          {"box of NaNs", nan, 10, 8, 0, false, 5000},
+                          {"few: grid with many ties", 0, 10, 4, 0, true, 50},
+                          {"few: keys of both signs, empty polygons", 500, 10, 1000, 7, true, 256},
+                          {"few: one more than sorted by comparison", 0, 10, 8, 3, true, 257},
+                          {"few: box of NaNs", nan, 10, 8, 0, false, 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CGLObjectPOLY poly(nullptr);
@@ -108,7 +114,7 @@ TEST(PolySurface, PolygonOrderOfManyPolygonsIsAStableSortByKey) {
             seed = seed * 1664525u + 1013904223u;
             return seed >> 8;
         };
-        const int count = 5000;
+        const int count = c.count;
         for (int j = 0; j < count; ++j) {
             const bool empty = c.emptyEvery > 0 && j % c.emptyEvery == 0;
             poly.polygonSizes.Add(empty ? 0 : 3);

@@ -85,6 +85,20 @@ TEST(Cycles, ThreeCyclesRunInOrderAndWrap) {
     EXPECT_EQ(NextCycle(4, 0), 5);
 }
 
+TEST(Cycles, ATickRedrawsUnlessTheNextStepWouldWaitForIt) {
+    struct Case {
+        int stepDueInMs;
+        uint32_t frameMs;
+        bool redraws;
+    };
+    // No step coming; due after the frame, as it ends, before it; overdue; no frame drawn yet.
+    const Case cases[] = {{-1, 500, true}, {40, 20, true}, {20, 20, true},
+                          {19, 20, false}, {0, 20, false}, {0, 0, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CycleRedrawFits(c.stepDueInMs, c.frameMs), c.redraws) << c.stepDueInMs << " " << c.frameMs;
+    }
+}
+
 TEST(Stopwatch, ElapsedFollowsTheInjectedClock) {
     uint32_t now = 0xFFFFFFF0u;
     VGLib::Timer::TimeGetTimeTimer::Instance().SetSource([&] { return now; });

@@ -126,6 +126,55 @@ TEST_F(ViewRender, FieldsGetTheirViewportScissorAndProjection) {
     }
 }
 
+// Objects of the other layers between them (drawn in passes of their own) leave each object
+// its own field's viewport, scissor box and projection, in every pass.
+TEST_F(ViewRender, ObjectsOfOtherLayersLeaveEachObjectItsFieldsViewport) {
+    ProbeView view;
+    view.ResizeClient(200, 100);
+    auto* left = view.Add<CGLObjectFLD>();
+    left->visible = 0;
+    const float leftHalf[4] = {0.0f, 0.0f, 0.5f, 1.0f};
+    std::copy(leftHalf, leftHalf + 4, left->viewportFraction);
+    auto* right = view.Add<CGLObjectFLD>();
+    right->visible = 0;
+    const float rightHalf[4] = {0.5f, 0.0f, 1.0f, 1.0f};
+    std::copy(rightHalf, rightHalf + 4, right->viewportFraction);
+    std::vector<DrawRecord> log;
+    auto* background = view.Add<RecordingProbe>("background", &log);
+    background->layer = kLayerBackground;
+    background->field = right;
+    view.Add<RecordingProbe>("left", &log)->field = left;
+    auto* foreground = view.Add<RecordingProbe>("foreground", &log);
+    foreground->layer = kLayerForeground;
+    foreground->field = right;
+    view.Add<RecordingProbe>("whole", &log);
+    view.Frame();
+
+    const GLint leftBox[4] = {0, 0, 100, 100}, rightBox[4] = {100, 0, 100, 100},
+                wholeBox[4] = {0, 0, 200, 100};
+    const struct {
+        const char* name;
+        const GLint* box;
+    } expected[] = {{"background", rightBox}, {"background", rightBox}, {"left", leftBox},
+                    {"whole", wholeBox},      {"left", leftBox},        {"whole", wholeBox},
+                    {"foreground", rightBox}, {"foreground", rightBox}};
+    ASSERT_EQ(log.size(), std::size(expected));
+    for (size_t i = 0; i < log.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(log[i].name, expected[i].name);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(log[i].viewport[k], expected[i].box[k]);
+            EXPECT_EQ(log[i].scissor[k], expected[i].box[k]);
+        }
+        const double* projection = (expected[i].box == leftBox ? left : right)->projection;
+        if (expected[i].box != wholeBox) {
+            for (int k = 0; k < 16; ++k) {
+                EXPECT_EQ(log[i].projection[k], projection[k]);
+            }
+        }
+    }
+}
+
 TEST_F(ViewRender, ObjectsTakeTheCameraOfTheirFieldOrOfTheLastFieldInOldFiles) {
     for (int version : {2, 0}) {
         SCOPED_TRACE(version);

@@ -263,6 +263,10 @@ TEST_F(ViewTimers, AnimatedOrCycledScenesKeepTheirTimersRunning) {
     EXPECT_TRUE(view.IdleTimerAwake()) << "a scene with cycles is redrawn on every tick";
     EXPECT_TRUE(view.CycleTimerAwake());
     EXPECT_GT(view.GetLoadGeneration(), generation + 5);
+    // A step asks for its frame itself: the ticks pass on their redraws while a step is due.
+    const int frames = view.FrameRequests();
+    view.StepCycle();
+    EXPECT_EQ(view.FrameRequests(), frames + 1);
 
     // Another file without cycles: the cycle timer ends.
     view.OpenFile(SaveIdleScene(folder, "static.Orbiscope", false, false));
