@@ -275,10 +275,14 @@ void CChildView::OnIdleTick() {
     const AppState& app = GetAppState();
     // A touch step since the last tick must be drawn too.
     bool force = app.oculus || app.openVR || TouchDeltaPending();
+    // While volumes left out of the shown frame are drawn into the canvas, the frame that
+    // shows them comes by itself, and the animation waits for it: a step now would leave the
+    // canvas behind the scene (ChildViewVolumes.cpp).
+    const bool completing = VolumeRefinementPending();
 
     // Only these can change their frames: the frames of the others are never looked at.
     const std::vector<CGLObject*>& objects = AnimatedObjects();
-    if (idletick::AnimationDue(m_animTimer.Elapsed(), GetAnimationSpeed())) {
+    if (!completing && idletick::AnimationDue(m_animTimer.Elapsed(), GetAnimationSpeed())) {
         for (CGLObject* object : objects) {
             object->AdvanceFrame();
         }
@@ -292,8 +296,12 @@ void CChildView::OnIdleTick() {
     if (idletick::FramesChanged(m_seenFrames, frames, force)) {
         force = true;
     }
-    // A scene with animation cycles is redrawn on every tick.
-    if (m_nButtonBarOffset != oldOffset || force || Cycle() >= 0) {
+    // A scene with animation cycles is redrawn on every tick. While the volumes are completed,
+    // what changes the picture under the canvas starts them over: touch steps (they moved the
+    // cameras) and buttons drawn by OpenGL that move with the bar.
+    const bool barMoved = m_nButtonBarOffset != oldOffset;
+    if ((barMoved || force || Cycle() >= 0) &&
+        (!completing || TouchDeltaPending() || (barMoved && m_nButtonMode == 0 && !m_buttonRow.empty()))) {
         RenderFrame();
     }
 }

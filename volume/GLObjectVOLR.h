@@ -38,6 +38,9 @@ public:
     // Ray-casts the volume with the current matrices and the view settings' near clip. Draws
     // nothing without a renderer or with a grid that cannot be drawn.
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
+    // The pixels Draw would ray-cast with the current matrices and viewport (the renderer's
+    // RayCastArea); makes the renderer again first where Draw would.
+    int64 DrawPixelArea() override;
 
     // Loads the OpenGL entry points once per process (with a current context).
     static void EnsureGLEntryPoints();
@@ -56,6 +59,9 @@ private:
         float step = 0.0f;
     };
     void BuildRenderer();
+    // Makes the renderer when it was released or belongs to another context; whether there
+    // is one with a grid to draw.
+    bool EnsureRenderer();
 
     std::unique_ptr<VolumeRenderer> renderer;
     std::unique_ptr<VolumeData> volume;
