@@ -28,9 +28,11 @@ public:
     void ReadData2(int64& offset, const FileImage& image, int length);
     int OnLButtonDown(POINT) override { return 0; }
     int OnLButtonUp(POINT) override { return 0; }
-    // The common animation counter; the picture does not depend on it.
+    // The common animation counter; the picture does not depend on it, so the view's tick
+    // neither steps nor watches it: a scene of volumes is static, and its costly frames are
+    // drawn only when something changes.
     void AdvanceFrame() override { StepAnimation(); }
-    bool IsAnimated() const override { return true; }
+    bool IsAnimated() const override { return false; }
     // Frees the renderer's OpenGL objects (the view's context is going away); the last volume
     // of the context to let go frees the programs and targets they share. The next Draw makes
     // them again from the record kept in memory.

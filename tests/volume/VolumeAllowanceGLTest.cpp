@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "AppState.h"
 #include "GLObjectVOLR.h"
 #include "ObjectFactory.h"
 #include "SceneRecordsENV.h"
@@ -68,10 +67,7 @@ protected:
         CChildView::SetSampleTried(true);
         ASSERT_TRUE(m_folder.isValid());
     }
-    void TearDown() override {
-        ObjectFactory::RegisterVolumeObject(nullptr, nullptr);
-        GetAnimationSpeed() = 30;
-    }
+    void TearDown() override { ObjectFactory::RegisterVolumeObject(nullptr, nullptr); }
     std::wstring Save(const SceneWriter& writer, const std::string& name) {
         const std::string path = m_folder.filePath(QString::fromStdString(name)).toStdString();
         EXPECT_TRUE(writer.Save(path));
@@ -96,7 +92,6 @@ protected:
 // canvas, one per step, and then shows the picture of all four to the pixel; then everything
 // stops and the canvas is gone.
 TEST_F(VolumeAllowance, FirstFrameShowsTheFirstVolumesAndTheEventLoopCompletesThePicture) {
-    GetAnimationSpeed() = 0;  // a volume's animation counter would redraw the scene at every step
     const std::wstring path = Save(StackOfVolumes(4), "four.Orbiscope");
     const QImage full = Full(path);
     const QImage firstOnly = Full(Save(StackOfVolumes(1), "one.Orbiscope"));
