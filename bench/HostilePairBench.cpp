@@ -1,6 +1,8 @@
 // Hostile scenes against their one-object twins in the real viewer: for each pair, the peak
 // memory of the viewer and its time from start to the first shown frame of the scene, as the
 // ratio of the hostile scene to its twin (goal: at most 1.5 for memory and 2 for the frame).
+// Where a frame may leave work for later (the volumes beyond a frame's allowance), also the
+// time until a frame with the complete picture was shown.
 // Rounds alternate the order of the two scenes; the figures are medians. A run that shows no
 // frame within the time allowed is ended and reported as "> N s"; a viewer that ends on its
 // own (a crash, a refusal) is reported with how it ended.
@@ -131,12 +133,13 @@ struct Pair {
     std::string name;
     std::string twinLabel, hostileLabel;
     SceneWriter twin, hostile;
+    bool complete = false;  // also the time until the complete picture
 };
 
 std::vector<Pair> Pairs() {
     std::vector<Pair> pairs;
     pairs.push_back({"screen-texts", "1 text", "40 texts", ScreenTexts(1), ScreenTexts(40)});
-    pairs.push_back({"volumes", "1 volume", "100 volumes", Volumes(1), Volumes(100)});
+    pairs.push_back({"volumes", "1 volume", "100 volumes", Volumes(1), Volumes(100), true});
     pairs.push_back({"markers", "1 marker", "300 markers", Markers(1), Markers(300)});
     pairs.push_back({"trails", "1 particle", "0 x INT_MAX steps", Trails(false), Trails(true)});
     pairs.push_back(
@@ -153,17 +156,21 @@ double Median(std::vector<double> v) {
 // others ended.
 struct Summary {
     double shownS = 0;
+    double completeS = 0;  // 0: no run showed the complete picture
     double peakMb = 0;
     std::string failure;  // empty when every run showed a frame
 };
 
 Summary Summarise(const std::vector<bench::ViewerRun>& runs, double timeoutS) {
     Summary summary;
-    std::vector<double> shown, peak;
+    std::vector<double> shown, complete, peak;
     for (const bench::ViewerRun& run : runs) {
         peak.push_back(run.peakRssKb / 1024.0);
         if (run.ok) {
             shown.push_back(run.shownMs / 1000.0);
+            if (run.completeShownMs > 0) {
+                complete.push_back(run.completeShownMs / 1000.0);
+            }
         } else if (run.timedOut) {
             char text[64];
             std::snprintf(text, sizeof text, "> %.0f s", timeoutS);
@@ -177,6 +184,7 @@ Summary Summarise(const std::vector<bench::ViewerRun>& runs, double timeoutS) {
         }
     }
     summary.shownS = Median(shown);
+    summary.completeS = complete.size() == shown.size() ? Median(complete) : 0;
     summary.peakMb = Median(peak);
     return summary;
 }
@@ -231,6 +239,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot write the scenes in %s\n", folder.c_str());
             return 1;
         }
+        // The complete picture may take a while after the first frame: the time-out counts from
+        // the start.
+        options.completeTimeoutMs = pair.complete ? timeoutS * 1000.0 : 0;
         std::vector<bench::ViewerRun> twinRuns, hostileRuns;
         for (int r = 0; r < rounds; ++r) {
             auto runTwin = [&] { twinRuns.push_back(bench::RunViewer(viewer, twinPath, folder, options)); };
@@ -264,6 +275,24 @@ int main(int argc, char** argv) {
         std::printf("%-16s %-18s %9.0f %8s | %-18s %9.0f %8s | %7s %7s\n", pair.name.c_str(),
                     pair.twinLabel.c_str(), twin.peakMb, frame(twin).c_str(), pair.hostileLabel.c_str(),
                     hostile.peakMb, frame(hostile).c_str(), memoryRatio, frameRatio);
+        if (pair.complete) {
+            auto complete = [&](const Summary& s) {
+                char text[32] = "-";
+                if (s.failure.empty() && s.completeS > 0) {
+                    std::snprintf(text, sizeof text, "%.2f", s.completeS);
+                } else if (s.failure.empty()) {
+                    std::snprintf(text, sizeof text, "> %.0f s", timeoutS);
+                }
+                return std::string(text);
+            };
+            char completeRatio[32] = "-";
+            if (twin.completeS > 0 && hostile.completeS > 0) {
+                std::snprintf(completeRatio, sizeof completeRatio, "%.2fx",
+                              hostile.completeS / twin.completeS);
+            }
+            std::printf("%-16s %-18s %9s %8s | %-18s %9s %8s | %7s %7s\n", "", "complete picture", "",
+                        complete(twin).c_str(), "", "", complete(hostile).c_str(), "", completeRatio);
+        }
         std::fflush(stdout);
     }
     std::printf(

@@ -221,6 +221,9 @@ void Summarise(const std::vector<ViewerProcess::Mark>& marks, ViewerRun& run) {
         if (mark.phase == "lists-recorded" && run.listsRecordedMs == 0) {
             run.listsRecordedMs = mark.ms;
         }
+        if (mark.phase == "scene-frame-complete" && run.completeShownMs == 0) {
+            run.completeShownMs = mark.ms;
+        }
         if (shown) {
             continue;  // the watch after the first shown frame: layout and recording only
         }
@@ -273,6 +276,17 @@ ViewerRun RunViewer(const std::string& exe, const std::string& scene, const std:
                     [](const ViewerProcess::Mark& mark) { return mark.phase == "lists-recorded"; },
                     shown + options.listsTimeoutMs - process.NowMs());
             }
+        }
+    }
+    if (run.ok && options.completeTimeoutMs > 0) {
+        bool complete = false;
+        for (const ViewerProcess::Mark& mark : process.Marks()) {
+            complete = complete || mark.phase == "scene-frame-complete";
+        }
+        if (!complete) {
+            process.ReadUntil(
+                [](const ViewerProcess::Mark& mark) { return mark.phase == "scene-frame-complete"; },
+                options.completeTimeoutMs - process.NowMs());
         }
     }
     Summarise(process.Marks(), run);

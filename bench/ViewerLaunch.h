@@ -78,6 +78,9 @@ struct ViewerOptions {
     // Watch on until the display lists recorded after the first frame are done ("lists-recorded"),
     // at most this long after that frame, so that the peak memory counts them; 0: do not wait.
     double listsTimeoutMs = 0;
+    // Watch on until a frame with the complete picture has been shown ("scene-frame-complete":
+    // no volume left for later), at most this long after the start; 0: do not wait.
+    double completeTimeoutMs = 0;
 };
 
 // One start of the viewer up to its first shown frame (and the watch after it), then ended:
@@ -100,6 +103,8 @@ struct ViewerRun {
     double settledShownMs = 0;
     // When the display lists were first reported recorded (0: not reported).
     double listsRecordedMs = 0;
+    // When a frame with the complete picture was first shown (0: not within the watch).
+    double completeShownMs = 0;
 };
 
 ViewerRun RunViewer(const std::string& exe, const std::string& scene, const std::string& home,

@@ -115,10 +115,7 @@ void CGLObject::PlacementMatrix(double out[16]) const {
     out[15] = 1.0;
 }
 
-void CGLObject::DrawInPass(POINT cursor, const ViewportRecord* viewport, int transparentPass, int phase) {
-    if (!LayerInPhase(layer, phase)) {
-        return;
-    }
+void CGLObject::LoadPlacement() const {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslated(0.0, 0.0, -5.0);
@@ -128,6 +125,13 @@ void CGLObject::DrawInPass(POINT cursor, const ViewportRecord* viewport, int tra
     double placement[16];
     PlacementMatrix(placement);
     glMultMatrixd(placement);
+}
+
+void CGLObject::DrawInPass(POINT cursor, const ViewportRecord* viewport, int transparentPass, int phase) {
+    if (!LayerInPhase(layer, phase)) {
+        return;
+    }
+    LoadPlacement();
     if (glIsEnabled(GL_TEXTURE_2D)) {
         glDisable(GL_TEXTURE_2D);
     }
@@ -135,12 +139,21 @@ void CGLObject::DrawInPass(POINT cursor, const ViewportRecord* viewport, int tra
     Draw(cursor, viewport, transparentPass);
 }
 
+int64 CGLObject::PixelAreaInPass(int phase) {
+    if (!LayerInPhase(layer, phase)) {
+        return 0;
+    }
+    LoadPlacement();
+    return DrawPixelArea();
+}
+
 void CGLObject::StepAnimation() {
     if (anim.paused) {
         return;
     }
     // 64-bit so that a frame near INT_MAX cannot overflow before the modulo.
-    anim.frame = anim.count != 0 ? static_cast<int>((static_cast<int64>(anim.frame) + anim.step) % anim.count) : 0;
+    anim.frame =
+        anim.count != 0 ? static_cast<int>((static_cast<int64>(anim.frame) + anim.step) % anim.count) : 0;
 }
 
 void CGLObject::GrowBBox(float x, float y, float z) {

@@ -78,6 +78,11 @@ public:
     virtual int64 PendingListVertices() const { return 0; }
     virtual int64 CompileList(int64 /*vertexBudget*/) { return 0; }
     virtual void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) = 0;
+    // The window pixels a Draw under the current matrices and viewport would pass over, for
+    // the kinds whose drawing costs the view meters per frame (the ray-cast volumes: the
+    // rectangle they cast over); 0 for every other kind. Draws nothing; needs the view's
+    // context current.
+    virtual int64 DrawPixelArea() { return 0; }
 
     // Legacy 144-byte common block; offset advances by 144.
     void ReadCommon(int64& offset, const FileImage& image);
@@ -92,6 +97,12 @@ public:
     // The only caller of Draw: skips objects of another layer, sets up the model-view
     // matrix of the object's placement, turns texturing off and depth writes on.
     void DrawInPass(POINT cursor, const ViewportRecord* viewport, int transparentPass, int phase);
+    // DrawPixelArea for the draw DrawInPass would make in phase (the placement's model-view
+    // matrix loaded as it loads it); 0 when the object's layer is not drawn in that phase.
+    int64 PixelAreaInPass(int phase);
+    // Loads the model-view matrix of the object's placement: the view scaling times
+    // PlacementMatrix.
+    void LoadPlacement() const;
     // Whether an object of this layer is drawn in the given render phase.
     static bool LayerInPhase(int layer, int phase);
     // The placement matrix DrawInPass multiplies onto the view scaling.

@@ -30,6 +30,7 @@
 #include "ScreenTexts.h"
 #include "SurfaceFormat.h"
 #include "ViewFont.h"
+#include "VolumeCanvas.h"
 #include "VrFrameHooks.h"
 
 Q_LOGGING_CATEGORY(lcViewTrace, "orbiscope.trace", QtWarningMsg)
@@ -61,11 +62,15 @@ CChildView::CChildView(QWidget* parent)
     InitButtonBar();
     InitTouch();
     InitListRecording();
+    InitVolumeRefinement();
     // The first composed frame after a scene was drawn is when the user sees it.
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
         if (m_sceneFrameUnshown) {
             m_sceneFrameUnshown = false;
             phasetrace::Mark("scene-frame-shown", true);
+            if (!m_volumesDeferred) {
+                phasetrace::Mark("scene-frame-complete", true);
+            }
         }
     });
     StartTimers();
@@ -80,6 +85,8 @@ CChildView::~CChildView() {
         makeCurrent();
         m_bContextCurrent = true;
     }
+    AbandonVolumeRefinement();
+    ReleaseVolumeCanvas();
     ClearObjects();
     ReleaseMouseOperations();
     m_pFontManager.reset();
@@ -176,6 +183,10 @@ void CChildView::ReleaseContextResources() {
     // The widget is moving to another window and gets a new context: free what belongs to
     // the old one; the objects build their lists again on their next draw.
     makeCurrent();
+    AbandonVolumeRefinement();
+    if (m_volumeCanvas) {
+        m_volumeCanvas->Release();
+    }
     for (CGLObject* object : SceneObjects()) {
         if (object) {
             object->ReleaseGL();
@@ -213,6 +224,9 @@ void CChildView::paintEvent(QPaintEvent* event) {
 void CChildView::resizeGL(int, int) {
     phasetrace::Mark("view-resize", true);
     qCDebug(lcViewTrace) << "CChildView::OnSize()";
+    // The canvas has the old size; the frame of the new one starts the volumes over.
+    AbandonVolumeRefinement();
+    ReleaseVolumeCanvas();
     if (m_pDC) {
         m_pDC->Resize();
     }

@@ -44,8 +44,14 @@ class QTouchEvent;
 class QWheelEvent;
 struct LookAtCamera;
 
+class VolumeCanvas;
+
 namespace MouseOperationLibrary {
 class IMouseOperation;
+}
+
+namespace viewmath {
+struct RenderPass;
 }
 
 class CChildView : public QOpenGLWidget,
@@ -247,6 +253,22 @@ public:
     void RecordListsStep();
     // Whether steps of the recording are due.
     bool ListRecordingPending() const;
+
+    // ---- Volumes beyond a frame's allowance (ChildViewVolumes.cpp)
+    // A desktop frame ray-casts volumes over at most this many client areas of pixels; the
+    // volumes from the one that would go beyond on are drawn afterwards into an offscreen
+    // canvas, and a later frame copies the complete picture from it.
+    static constexpr double kVolumeAreaWindows = 4.0;
+    // Another allowance, in client areas (tests: a few volumes go beyond a small one).
+    void SetVolumeAreaAllowance(double clientAreas) { m_volumeAreaAllowance = clientAreas; }
+    // Whether volumes left out of the shown frame are being drawn into the canvas, or are all
+    // drawn and wait for the frame that shows them.
+    bool VolumeRefinementPending() const;
+    // Whether the timer that draws them runs.
+    bool VolumeRefinementRunning() const;
+    bool HasVolumeCanvas() const;
+    // One step of that timer: the volumes of one allowance more into the canvas.
+    void RefineVolumesStep();
 
     // ---- Mouse and keyboard input (ChildViewInput.cpp) and the view's own navigation
     //      (ChildViewNavigation.cpp)
@@ -551,4 +573,26 @@ private:
     // ---- Display lists recorded after a shown frame (ChildViewLists.cpp)
     ListRecorder m_listRecorder;
     QTimer* m_listTimer = nullptr;
+
+    // ---- Volumes beyond a frame's allowance (ChildViewVolumes.cpp)
+    void InitVolumeRefinement();
+    // The field's viewport and projection of an object, as its draw in a render pass has them.
+    void SetObjectViewport(CGLObject* object, int w, int h);
+    // The volume pass of a view pass: within the allowance on the desktop, everything in VR.
+    void DrawVolumePass(const viewmath::RenderPass& pass);
+    // Draws the volume list from first on within one allowance; the index of the first volume
+    // left out (the list's size when none is).
+    size_t DrawVolumeSlice(size_t first, int transparentPass, int phase);
+    int64 VolumeAllowancePixels() const;
+    // Stops the refinement; whether one was under way (drawing, or waiting to be shown).
+    bool AbandonVolumeRefinement();
+    void ReleaseVolumeCanvas();
+    enum class VolumeRefinement { kNone, kRunning, kDrawn };
+    VolumeRefinement m_volumeRefinement = VolumeRefinement::kNone;
+    double m_volumeAreaAllowance = kVolumeAreaWindows;
+    size_t m_nextVolume = 0;         // the first volume not yet in the canvas
+    unsigned m_volumeRevision = 0;   // the object list the canvas was drawn from
+    bool m_volumesDeferred = false;  // the frame being drawn (or last drawn) left volumes out
+    std::unique_ptr<VolumeCanvas> m_volumeCanvas;
+    QTimer* m_volumeTimer = nullptr;
 };

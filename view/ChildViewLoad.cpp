@@ -112,6 +112,11 @@ bool CChildView::LoadFile(const std::wstring& path, int cycle) {
         explicit LoadingFlag(bool& f) : flag(f) { flag = true; }
         ~LoadingFlag() { flag = false; }
     } loading(m_loading);
+    // New objects (a cycle step replaces them too): the volumes still being drawn from the
+    // old ones start over in the frame that shows the new.
+    if (AbandonVolumeRefinement()) {
+        update();
+    }
 
     const bool firstRead = !m_parser->FileRead();
     std::wstring oldTitle;

@@ -76,6 +76,9 @@ void CChildView::RenderFrame() {
     if (m_inFrame) {
         return;  // a handler running inside a frame asked for another one
     }
+    // Whatever changed, the volumes still being drawn into the canvas no longer fit it: the
+    // frame asked for starts them again.
+    AbandonVolumeRefinement();
     ++m_frameRequests;
     update();
     // Whatever asks for a frame changed something (visibility, buttons, cameras): one tick
@@ -89,6 +92,7 @@ void CChildView::DrawFrame() {
         return;
     }
     m_inFrame = true;
+    m_volumesDeferred = false;
     const phasetrace::Scope phase("draw");
     LayoutButtons();
     m_bSkipSlowFrameCheck = 0;
@@ -265,13 +269,13 @@ void CChildView::DrawRenderPasses() {
             DrawObjectList(m_otherList, rp.depthTest, rp.transparentPass, rp.phase);
             continue;
         }
-        if (m_volumeList.empty()) {
-            continue;
+        if (!m_volumeList.empty()) {
+            DrawVolumePass(rp);
         }
-        // The ray caster changes state freely; everything comes back afterwards.
-        glPushAttrib(0xFFFFF);
-        DrawObjectList(m_volumeList, rp.depthTest, rp.transparentPass, rp.phase);
-        glPopAttrib();
+    }
+    // The canvas lives only while volumes wait for it (ChildViewVolumes.cpp).
+    if (!VolumeRefinementPending()) {
+        ReleaseVolumeCanvas();
     }
 }
 
@@ -308,6 +312,15 @@ void CChildView::SetProjection(const ViewportRecord* vp) {
     }
 }
 
+void CChildView::SetObjectViewport(CGLObject* object, int w, int h) {
+    if (object->field) {
+        SetViewport(w, h, object->field->viewportFraction);
+        glGetDoublev(GL_PROJECTION_MATRIX, object->field->projection);
+    } else {
+        SetViewport(w, h, kWholeClient);
+    }
+}
+
 void CChildView::DrawObjectList(const std::vector<CGLObject*>& list, bool depthTest, int transparentPass,
                                 int phase) {
     if (depthTest) {
@@ -323,12 +336,7 @@ void CChildView::DrawObjectList(const std::vector<CGLObject*>& list, bool depthT
         if (!object || !object->visible || !CGLObject::LayerInPhase(object->layer, phase)) {
             continue;
         }
-        if (object->field) {
-            SetViewport(w, h, object->field->viewportFraction);
-            glGetDoublev(GL_PROJECTION_MATRIX, object->field->projection);
-        } else {
-            SetViewport(w, h, kWholeClient);
-        }
+        SetObjectViewport(object, w, h);
         if (object->fixed && object->tag == L"SKY ") {
             glMatrixMode(GL_PROJECTION);
             glPushMatrix();

@@ -278,10 +278,14 @@ void CChildView::OnIdleTick() {
     const AppState& app = GetAppState();
     // A touch step since the last tick must be drawn too.
     bool force = app.oculus || app.openVR || TouchDeltaPending();
+    // While volumes left out of the shown frame are drawn into the canvas, the frame that
+    // shows them comes by itself, and the animation waits for it: a step now would leave the
+    // canvas behind the scene (ChildViewVolumes.cpp).
+    const bool completing = VolumeRefinementPending();
 
     // Only these can change their frames: the frames of the others are never looked at.
     const std::vector<CGLObject*>& objects = AnimatedObjects();
-    if (idletick::AnimationDue(m_animTimer.Elapsed(), GetAnimationSpeed())) {
+    if (!completing && idletick::AnimationDue(m_animTimer.Elapsed(), GetAnimationSpeed())) {
         for (CGLObject* object : objects) {
             object->AdvanceFrame();
         }
@@ -296,12 +300,16 @@ void CChildView::OnIdleTick() {
         force = true;
     }
     // A scene with animation cycles is redrawn on every tick, unless the next cycle step would
-    // have to wait for that frame.
+    // have to wait for that frame. While the volumes are completed, what changes the picture
+    // under the canvas starts them over: touch steps (they moved the cameras) and buttons drawn
+    // by OpenGL that move with the bar.
     const bool cycleRedraw =
         Cycle() >= 0 &&
         idletick::CycleRedrawFits(
             m_cycleTimer && m_cycleTimer->isActive() ? m_cycleTimer->remainingTime() : -1, m_lastFrameMs);
-    if (m_nButtonBarOffset != oldOffset || force || cycleRedraw) {
+    const bool barMoved = m_nButtonBarOffset != oldOffset;
+    if ((barMoved || force || cycleRedraw) &&
+        (!completing || TouchDeltaPending() || (barMoved && m_nButtonMode == 0 && !m_buttonRow.empty()))) {
         RenderFrame();
     }
 }

@@ -74,25 +74,47 @@ void CGLObjectVOLR::ReleaseGL() {
     renderer.reset();
 }
 
-void CGLObjectVOLR::Draw(POINT /*cursor*/, const ViewportRecord* /*viewport*/, int /*transparentPass*/) {
-    if (volume && (!renderer || renderer->ContextSerial() != CurrentContextSerial())) {
-        // Released because the context went away, or made while another context (or none)
-        // was current: its textures and the shared set belong to this context only.
-        BuildRenderer();
-    }
-    if (!renderer || !renderer->HasVolume()) {
-        return;
-    }
+namespace {
+
+// The model-view-projection matrix of the current matrices, in single precision.
+void CurrentMvp(float mvp[16]) {
     double modelview[16];
     double projection[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     double product[16];
     MultiplyMatrix4(product, projection, modelview);
-    float mvp[16];
     for (int i = 0; i < 16; ++i) {
         mvp[i] = static_cast<float>(product[i]);
     }
+}
+
+}  // namespace
+
+bool CGLObjectVOLR::EnsureRenderer() {
+    if (volume && (!renderer || renderer->ContextSerial() != CurrentContextSerial())) {
+        // Released because the context went away, or made while another context (or none)
+        // was current: its textures and the shared set belong to this context only.
+        BuildRenderer();
+    }
+    return renderer && renderer->HasVolume();
+}
+
+int64 CGLObjectVOLR::DrawPixelArea() {
+    if (!EnsureRenderer()) {
+        return 0;
+    }
+    float mvp[16];
+    CurrentMvp(mvp);
+    return renderer->RayCastArea(mvp);
+}
+
+void CGLObjectVOLR::Draw(POINT /*cursor*/, const ViewportRecord* /*viewport*/, int /*transparentPass*/) {
+    if (!EnsureRenderer()) {
+        return;
+    }
+    float mvp[16];
+    CurrentMvp(mvp);
     // States an earlier object may have left that the ray caster's passes do not set: a mesh
     // drawn in line mode would leave the full-viewport quad as its outline.
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

@@ -28,9 +28,11 @@ public:
     void ReadData2(int64& offset, const FileImage& image, int length);
     int OnLButtonDown(POINT) override { return 0; }
     int OnLButtonUp(POINT) override { return 0; }
-    // The common animation counter; the picture does not depend on it.
+    // The common animation counter; the picture does not depend on it, so the view's tick
+    // neither steps nor watches it: a scene of volumes is static, and its costly frames are
+    // drawn only when something changes.
     void AdvanceFrame() override { StepAnimation(); }
-    bool IsAnimated() const override { return true; }
+    bool IsAnimated() const override { return false; }
     // Frees the renderer's OpenGL objects (the view's context is going away); the last volume
     // of the context to let go frees the programs and targets they share. The next Draw makes
     // them again from the record kept in memory.
@@ -38,6 +40,9 @@ public:
     // Ray-casts the volume with the current matrices and the view settings' near clip. Draws
     // nothing without a renderer or with a grid that cannot be drawn.
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
+    // The pixels Draw would ray-cast with the current matrices and viewport (the renderer's
+    // RayCastArea); makes the renderer again first where Draw would.
+    int64 DrawPixelArea() override;
 
     // Loads the OpenGL entry points once per process (with a current context).
     static void EnsureGLEntryPoints();
@@ -56,6 +61,9 @@ private:
         float step = 0.0f;
     };
     void BuildRenderer();
+    // Makes the renderer when it was released or belongs to another context; whether there
+    // is one with a grid to draw.
+    bool EnsureRenderer();
 
     std::unique_ptr<VolumeRenderer> renderer;
     std::unique_ptr<VolumeData> volume;

@@ -256,10 +256,32 @@ void Intersect(int rect[4], const int other[4]) {
 
 }  // namespace
 
-void VolumeRenderer::Render(const float mvp[16]) {
+bool VolumeRenderer::CanRender() const {
     // Without its programs, or without a grid, the renderer would only clear the viewport and
-    // paint the copy back: draw nothing instead. Its textures mean nothing in another context.
-    if (!m_ready || !m_hasVolume || !m_shared || CurrentContextSerial() != m_contextSerial) {
+    // paint the copy back: it draws nothing instead. Its textures mean nothing in another
+    // context.
+    return m_ready && m_hasVolume && m_shared && CurrentContextSerial() == m_contextSerial;
+}
+
+void VolumeRenderer::RayRect(const float mvp[16], const int viewport[4], int rays[4]) const {
+    if (!limitToBoxRect || !ProjectedBoxRect(boxBounds, mvp, viewport, rays)) {
+        std::copy(viewport, viewport + 4, rays);
+    }
+}
+
+int64_t VolumeRenderer::RayCastArea(const float mvp[16]) const {
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    if (!CanRender() || vp[2] <= 0 || vp[3] <= 0) {
+        return 0;
+    }
+    int rays[4];
+    RayRect(mvp, vp, rays);
+    return static_cast<int64_t>(std::max(0, rays[2])) * std::max(0, rays[3]);
+}
+
+void VolumeRenderer::Render(const float mvp[16]) {
+    if (!CanRender()) {
         return;
     }
     VolumeContextResources& shared = *m_shared;
@@ -278,13 +300,8 @@ void VolumeRenderer::Render(const float mvp[16]) {
     // pass paints the scene's copy back unchanged. The scratch texels are cleared and copied
     // one pixel further out than the rays read, so that the linear filter's neighbours of
     // every texel read are this frame's (another volume drew there before).
-    int rays[4] = {vp[0], vp[1], vp[2], vp[3]};
-    if (!limitToBoxRect || !ProjectedBoxRect(boxBounds, mvp, vp, rays)) {
-        rays[0] = vp[0];
-        rays[1] = vp[1];
-        rays[2] = vp[2];
-        rays[3] = vp[3];
-    }
+    int rays[4];
+    RayRect(mvp, vp, rays);
     std::copy(rays, rays + 4, m_lastRect);
     if (rays[2] <= 0 || rays[3] <= 0) {
         return;  // nothing of the box in the viewport

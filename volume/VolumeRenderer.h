@@ -62,6 +62,10 @@ public:
     // of the whole viewport's pass. In a context other than the one it was made in it draws
     // nothing.
     void Render(const float mvp[16]);
+    // The pixels Render would ray-cast under mvp in the current viewport: the area of the
+    // window rectangle it limits itself to (the whole viewport where it has none); 0 where
+    // it would draw nothing. Draws nothing.
+    int64_t RayCastArea(const float mvp[16]) const;
 
     // The proxy polygons of the box for this frame, from the current matrices and viewport.
     void BuildProxyPolygons(const float mvp[16], ProxyPolygons& out) const;
@@ -98,6 +102,11 @@ private:
     // Notes the current context as the one the renderer's textures live in, on the first
     // call; false when another context (or none) is current.
     bool InOwnContext();
+    // Whether Render draws anything at all: programs, a grid and this context.
+    bool CanRender() const;
+    // The window rectangle (x, y, width, height) the rays of a frame under mvp in viewport
+    // are cast over.
+    void RayRect(const float mvp[16], const int viewport[4], int rays[4]) const;
     void DrawPolygons(const ProxyPolygons& polygons) const;
 
     TransferFunctionTable opacityTable;

@@ -178,6 +178,9 @@ TEST_F(VolumeShared, RaysOverTheBoxRectangleDrawTheSamePixels) {
         EXPECT_NE(Differing(whole, Frame({}, c.place, true)), 0) << "the volume shows";
         const int* rect = volume->Renderer()->LastDrawnRect();
         EXPECT_EQ(rect[2] * rect[3] < kSize * kSize / 2, c.limited) << rect[2] << " x " << rect[3];
+        // What the view meters a frame's volumes by, asked without drawing: that rectangle.
+        c.place();
+        EXPECT_EQ(volume->DrawPixelArea(), static_cast<int64>(rect[2]) * rect[3]);
     }
 }
 
@@ -187,6 +190,7 @@ TEST_F(VolumeShared, BoxOutsideTheViewportDrawsNothing) {
     const QImage image = Frame(
         {volume}, [] { Ortho(0, 0); }, true);
     EXPECT_EQ(volume->Renderer()->LastDrawnRect()[2], 0);
+    EXPECT_EQ(volume->DrawPixelArea(), 0);
     EXPECT_EQ(Differing(image, Frame(
                                    {}, [] { Ortho(0, 0); }, true)),
               0);
