@@ -177,6 +177,7 @@ void COrbiscopePropertyGridCtrl::Build() {
     nearClip->SetItems({on, off});
     nearClip->m_callback = [this](DropDownListItem item) {
         GetViewSettings().nearClipEnabled = item.value;
+        NotifyOptionsChanged();
         RedrawNow();
     };
     nearClipGroup->AddSubItem(nearClip);
@@ -197,7 +198,10 @@ void COrbiscopePropertyGridCtrl::Build() {
                     "「%1」は設定できません。位置は0から1の範囲で指定してください。")
             .arg(typed.trimmed());
     };
-    position->m_callback = [](float value) { GetViewSettings().nearClipPosition = value; };
+    position->m_callback = [](float value) {
+        GetViewSettings().nearClipPosition = value;
+        NotifyOptionsChanged();
+    };
     nearClipGroup->AddSubItem(position);
 
     auto* vr = new CPropertyGridProperty(Text("VR function settings", "VR機能の設定"));
@@ -257,7 +261,7 @@ bool COrbiscopePropertyGridCtrl::ValidateItemData(CPropertyGridProperty* propert
     if (property->GetData() == kTagSpeed) {
         const int speed = property->GetValue().toInt();
         GetAnimationSpeed() = speed > 0 ? speed : 0;
-        NotifyAnimationSpeedChanged();
+        NotifyOptionsChanged();
     }
     return true;
 }

@@ -23,7 +23,7 @@ std::vector<std::pair<const void*, std::function<void()>>>& SpeedListeners() {
 
 }  // namespace
 
-void NotifyAnimationSpeedChanged() {
+void NotifyOptionsChanged() {
     // A copy: a listener may add or remove listeners.
     const auto listeners = SpeedListeners();
     for (const auto& entry : listeners) {
@@ -31,12 +31,12 @@ void NotifyAnimationSpeedChanged() {
     }
 }
 
-void AddAnimationSpeedListener(const void* owner, std::function<void()> listener) {
-    RemoveAnimationSpeedListener(owner);
+void AddOptionsListener(const void* owner, std::function<void()> listener) {
+    RemoveOptionsListener(owner);
     SpeedListeners().emplace_back(owner, std::move(listener));
 }
 
-void RemoveAnimationSpeedListener(const void* owner) {
+void RemoveOptionsListener(const void* owner) {
     auto& listeners = SpeedListeners();
     listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
                                    [owner](const auto& entry) { return entry.first == owner; }),

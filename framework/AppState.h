@@ -44,9 +44,10 @@ AppState& GetAppState();
 
 // Maximum animation frames per second: 30 at every start, never stored; 0 stops the stepping.
 int& GetAnimationSpeed();
-// The options pane calls this after it changed the speed, so that a view whose idle tick
-// sleeps (nothing to step at speed 0) wakes and steps again. Each listener is keyed by its
-// owner, which removes it before it goes away.
-void NotifyAnimationSpeedChanged();
-void AddAnimationSpeedListener(const void* owner, std::function<void()> listener);
-void RemoveAnimationSpeedListener(const void* owner);
+// The options pane calls this after it changed an option the views draw or step by (the
+// animation speed, the volumes' near clip), so that each view draws again and a view whose
+// idle tick sleeps (nothing to step at speed 0) wakes and steps again. Each listener is keyed
+// by its owner, which removes it before it goes away.
+void NotifyOptionsChanged();
+void AddOptionsListener(const void* owner, std::function<void()> listener);
+void RemoveOptionsListener(const void* owner);

@@ -78,7 +78,7 @@ CChildView::CChildView(QWidget* parent)
 
 CChildView::~CChildView() {
     StopTimers();
-    RemoveAnimationSpeedListener(this);
+    RemoveOptionsListener(this);
     // Everything below deletes GL objects; they belong to this view's context.
     if (m_glReady && context()) {
         disconnect(context(), nullptr, this, nullptr);

@@ -33,8 +33,9 @@ void CChildView::StartTimers() {
         m_cycleTimer = new QTimer(this);
         m_cycleTimer->setTimerType(Qt::PreciseTimer);
         connect(m_cycleTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_CYCLE); });
-        // A speed above 0 gives the animated objects steps to take again.
-        AddAnimationSpeedListener(this, [this] { WakeTimers(); });  // removed by the destructor
+        // A speed above 0 gives the animated objects steps to take again; a near clip changes
+        // the picture. (The frame wakes the timers.)
+        AddOptionsListener(this, [this] { RenderFrame(); });  // removed by the destructor
     }
     const AppState& app = GetAppState();
     m_timersOn = true;

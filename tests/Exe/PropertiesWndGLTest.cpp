@@ -286,8 +286,15 @@ TEST_F(PropertiesWndGLTest, TypedValuesReachTheirSettingsOrAreRefused) {
         GetViewSettings() = ViewSettings();
         GetAnimationSpeed() = 30;
         COrbiscopePropertyGridCtrl* grid = MakePane();
+        int told = 0;
+        AddOptionsListener(&told, [&told] { ++told; });
         Type(c.row, QString::fromUtf8(c.typed));
+        RemoveOptionsListener(&told);
         EXPECT_EQ(GetAnimationSpeed(), c.speed);
+        // The views are told of each value taken that they draw or step by (the head-mounted
+        // display's planes are read by every frame it draws anyway).
+        const bool viewOption = std::string(c.row) == "SPEED" || std::string(c.row) == "Position";
+        EXPECT_EQ(told, viewOption && c.refusal == nullptr ? 1 : 0);
         const ViewSettings& s = GetViewSettings();
         EXPECT_EQ(s.mouseOperation, c.settings.mouseOperation);
         EXPECT_EQ(s.nearClipEnabled, c.settings.nearClipEnabled);
@@ -471,7 +478,11 @@ TEST_F(PropertiesWndGLTest, ListsOpenWithTheMouseAndTheGridStaysPut) {
         {"Operation", Arrow, "TYPE C", &ViewSettings::mouseOperation, 6},
         {"Operation", Body, "TYPE C", &ViewSettings::mouseOperation, 6},
     };
-    for (const auto& c : cases) {
+    // Other test programs share the X server: a window of theirs that takes the focus closes
+    // the list, as it should. A case whose window lost the focus runs again.
+    int focusLost = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
         SCOPED_TRACE(std::string(c.row) + (c.where == Arrow ? " by the arrow" : " by the body"));
         GetViewSettings() = ViewSettings();
         MakePane();
@@ -511,6 +522,11 @@ TEST_F(PropertiesWndGLTest, ListsOpenWithTheMouseAndTheGridStaysPut) {
         // A user's next click comes later than a double click would: the list ignores a
         // release that quick after it opened on a press.
         QTest::qWait(QApplication::doubleClickInterval() + 50);
+        if (!(combo && list && list->isVisible()) && !m_pane->isActiveWindow() && ++focusLost < 5) {
+            m_pane.reset();
+            --i;
+            continue;
+        }
         ASSERT_TRUE(combo && list) << "the list closed by itself";
         const int index = combo->findText(QString::fromUtf8(c.entry));
         ASSERT_GE(index, 0);

@@ -247,10 +247,12 @@ TEST_F(ViewTimers, AnimatedOrCycledScenesKeepTheirTimersRunning) {
         EXPECT_GT(view.FrameRequests(), before + 5) << "the fan turns";
 
         GetAnimationSpeed() = 0;
-        NotifyAnimationSpeedChanged();
+        const int requests = view.FrameRequests();
+        NotifyOptionsChanged();
+        EXPECT_GT(view.FrameRequests(), requests) << "an option changed: drawn again";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !view.IdleTimerAwake(); }, 5000));
         GetAnimationSpeed() = 30;
-        NotifyAnimationSpeedChanged();
+        NotifyOptionsChanged();
         EXPECT_TRUE(view.IdleTimerAwake());
     }
     TestView view;
