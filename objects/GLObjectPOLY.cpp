@@ -1074,11 +1074,15 @@ void CGLObjectPOLY::DrawArrays(bool negateNormals, CGLObjectTEX* tex) {
     // order): the driver copies each drawing's indices, and a copy of a whole large surface's
     // would stay with the process as its peak.
     constexpr int64 kIndicesPerDrawing = 3 * 4 * 16384;
+    // Every index names one of the n vertices (the reader and the merge check them): with the
+    // range given, the driver need not scan each drawing's indices for it.
+    const GLuint lastVertex = static_cast<GLuint>(n - 1);
     const int* last = nullptr;
     for (const Run& run : m_runs) {
         for (int64 at = run.start; at < run.start + run.count; at += kIndicesPerDrawing) {
             const int64 count = std::min(kIndicesPerDrawing, run.start + run.count - at);
-            glDrawElements(run.mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT, indices.GetData() + at);
+            glDrawRangeElements(run.mode, 0, lastVertex, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                                indices.GetData() + at);
             last = indices.GetData() + at + count - 1;
         }
     }
