@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -492,80 +493,113 @@ private:
     T* m_data = nullptr;
 };
 
-// Sorts order (the positions 0..n-1 of keys) by key with a stable radix sort over the key
-// bytes, so that equal keys keep ascending positions. Bytes that all keys share cost one
-// counting pass and no move. keys is used up.
-void RadixSortByKey(Scratch<uint64_t>& keysIn, size_t n, std::vector<uint32_t>& order) {
-    order.resize(n);
-    Scratch<uint64_t> otherKeysIn(n);
-    Scratch<uint32_t> indexIn(n), otherIndexIn(n);
-    uint64_t* keys = keysIn.Data();
-    uint64_t* otherKeys = otherKeysIn.Data();
-    uint32_t* index = indexIn.Data();
-    uint32_t* otherIndex = otherIndexIn.Data();
-    for (size_t i = 0; i < n; ++i) {
-        index[i] = static_cast<uint32_t>(i);
+// Puts the positions 0..n-1 of keys into order by key with a stable radix sort over the key
+// bytes, so that equal keys keep ascending positions. All byte counts come from one pass over
+// the keys; bytes that all keys share cost no pass, and the last pass writes order itself.
+// Returns false when the order is 0..n-1 (order is then left as it is). keys is used up.
+bool RadixSortByKey(uint64_t* keys, size_t n, uint32_t* order) {
+    if (n < 2) {
+        return false;
     }
-    for (int shift = 0; shift < 64; shift += 8) {
-        size_t count[256] = {};
-        for (size_t i = 0; i < n; ++i) {
-            ++count[(keys[i] >> shift) & 0xFF];
+    std::vector<std::array<size_t, 256>> counts(8);
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t key = keys[i];
+        for (int b = 0; b < 8; ++b) {
+            ++counts[static_cast<size_t>(b)][(key >> (8 * b)) & 0xFF];
         }
-        if (n == 0 || count[(keys[0] >> shift) & 0xFF] == n) {
-            continue;
+    }
+    int passes[8];
+    int passCount = 0;
+    for (int b = 0; b < 8; ++b) {
+        if (counts[static_cast<size_t>(b)][(keys[0] >> (8 * b)) & 0xFF] != n) {
+            passes[passCount++] = b;
         }
+    }
+    if (passCount == 0) {
+        return false;  // all keys equal
+    }
+    // Positions and keys go back and forth between order and scratch, the last pass into order.
+    std::unique_ptr<Scratch<uint64_t>> otherKeysIn;
+    std::unique_ptr<Scratch<uint32_t>> otherIndexIn;
+    if (passCount > 1) {
+        otherKeysIn = std::make_unique<Scratch<uint64_t>>(n);
+        otherIndexIn = std::make_unique<Scratch<uint32_t>>(n);
+    }
+    uint64_t* keysFrom = keys;
+    uint64_t* keysTo = otherKeysIn ? otherKeysIn->Data() : nullptr;
+    const uint32_t* indexFrom = nullptr;  // the first pass reads positions 0..n-1
+    for (int p = 0; p < passCount; ++p) {
+        const int shift = 8 * passes[p];
+        std::array<size_t, 256>& offset = counts[static_cast<size_t>(passes[p])];
         size_t sum = 0;
-        for (size_t& c : count) {
+        for (size_t& c : offset) {
             const size_t here = c;
             c = sum;
             sum += here;
         }
+        const bool last = p + 1 == passCount;
+        uint32_t* indexTo = (passCount - 1 - p) % 2 == 0 ? order : otherIndexIn->Data();
         for (size_t i = 0; i < n; ++i) {
-            const size_t to = count[(keys[i] >> shift) & 0xFF]++;
-            otherKeys[to] = keys[i];
-            otherIndex[to] = index[i];
+            const uint64_t key = keysFrom[i];
+            const size_t to = offset[(key >> shift) & 0xFF]++;
+            if (!last) {
+                keysTo[to] = key;
+            }
+            indexTo[to] = indexFrom ? indexFrom[i] : static_cast<uint32_t>(i);
         }
-        std::swap(keys, otherKeys);
-        std::swap(index, otherIndex);
+        std::swap(keysFrom, keysTo);
+        indexFrom = indexTo;
     }
-    std::copy(index, index + n, order.begin());
+    for (size_t i = 0; i < n; ++i) {
+        if (order[i] != i) {
+            return true;
+        }
+    }
+    return false;  // already in order
 }
 
 // The same order as RadixSortByKey for a few keys: (key, position) pairs compared whole give
-// the stable order. A radix sort's eight passes over 256 counters, and its scratch, cost a
-// surface of some fifty polygons several times what sorting them does.
-void SortFewByKey(const uint64_t* keys, size_t n, std::vector<uint32_t>& order) {
+// the stable order. A radix sort's passes over 256 counters, and its scratch, cost a surface
+// of some fifty polygons several times what sorting them does.
+bool SortFewByKey(const uint64_t* keys, size_t n, uint32_t* order) {
     std::vector<std::pair<uint64_t, uint32_t>> pairs(n);
     for (size_t i = 0; i < n; ++i) {
         pairs[i] = {keys[i], static_cast<uint32_t>(i)};
     }
     std::sort(pairs.begin(), pairs.end());
-    order.resize(n);
+    bool moves = false;
     for (size_t i = 0; i < n; ++i) {
         order[i] = pairs[i].second;
+        moves = moves || order[i] != i;
     }
+    return moves;
 }
 
 // Up to this many polygons sort by comparison (SortFewByKey), more by radix.
 constexpr size_t kFewPolygons = 256;
 
-}  // namespace
+// Puts the positions 0..n-1 of keys into order by key, equal keys keeping their stored order.
+// Returns false when that order is 0..n-1 (order is then not necessarily written). keys is
+// used up.
+bool SortByKey(uint64_t* keys, size_t n, uint32_t* order) {
+    return n <= kFewPolygons ? SortFewByKey(keys, n, order) : RadixSortByKey(keys, n, order);
+}
 
-namespace {
-
-// Polygon numbers in drawing order, and each polygon's start in indices (stored order).
-void PolygonOrder(const CGLObjectPOLY& poly, std::vector<uint32_t>& order, std::vector<uint32_t>& starts) {
+// The sort key of each polygon: the dominant axis of its first normal and its first vertex's
+// coordinate along it. Returns whether all polygons have one size (uniformSize then holds it).
+bool PolygonKeys(const CGLObjectPOLY& poly, uint64_t* keys, int& uniformSize) {
     const size_t count = static_cast<size_t>(poly.polygonSizes.GetSize());
     const float* bbox = poly.bbox;
-    Scratch<uint64_t> keys(count);
-    starts.resize(count);
     const double spanX = static_cast<double>(bbox[1]) - bbox[0] + 1.0;
     const double spanY = static_cast<double>(bbox[3]) - bbox[2] + 1.0;
     const double spanZ = static_cast<double>(bbox[5]) - bbox[4] + 1.0;
+    const int* sizes = poly.polygonSizes.GetData();
+    uniformSize = count > 0 ? sizes[0] : 0;
+    bool uniform = true;
     int64 start = 0;
     for (size_t j = 0; j < count; ++j) {
-        starts[j] = static_cast<uint32_t>(start);
-        const int size = poly.polygonSizes[static_cast<int64>(j)];
+        const int size = sizes[j];
+        uniform = uniform && size == uniformSize;
         keys[j] = OrderedBits(0.0);
         if (size > 0) {
             const int k = poly.indices[start];
@@ -584,13 +618,21 @@ void PolygonOrder(const CGLObjectPOLY& poly, std::vector<uint32_t>& order, std::
         }
         start += size;
     }
-    // Equal keys keep their stored order.
-    if (count <= kFewPolygons) {
-        SortFewByKey(keys.Data(), count, order);
-    } else {
-        RadixSortByKey(keys, count, order);
+    return uniform;
+}
+
+// Each polygon's start in indices (stored order).
+void PolygonStarts(const CArray<int>& polygonSizes, uint32_t* starts) {
+    int64 start = 0;
+    for (int64 j = 0; j < polygonSizes.GetSize(); ++j) {
+        starts[j] = static_cast<uint32_t>(start);
+        start += polygonSizes[j];
     }
 }
+
+}  // namespace
+
+namespace {
 
 // Sorts of fewer polygons are not marked as a phase.
 constexpr int64 kMarkedSortPolygons = 4096;
@@ -602,8 +644,17 @@ constexpr int64 kPieceVertices = 131072;
 }  // namespace
 
 void CGLObjectPOLY::ComputePolygonOrder(std::vector<size_t>& order, std::vector<int>& starts) const {
-    std::vector<uint32_t> sorted, begins;
-    PolygonOrder(*this, sorted, begins);
+    const size_t count = static_cast<size_t>(polygonSizes.GetSize());
+    Scratch<uint64_t> keys(count);
+    std::vector<uint32_t> sorted(count), begins(count);
+    int uniformSize = 0;
+    PolygonKeys(*this, keys.Data(), uniformSize);
+    if (!SortByKey(keys.Data(), count, sorted.data())) {
+        for (size_t j = 0; j < count; ++j) {
+            sorted[j] = static_cast<uint32_t>(j);
+        }
+    }
+    PolygonStarts(polygonSizes, begins.data());
     order.assign(sorted.begin(), sorted.end());
     starts.assign(begins.begin(), begins.end());
 }
@@ -620,38 +671,63 @@ void CGLObjectPOLY::EnsurePolygonOrder() {
         phase.emplace("sort");
     }
     {
-        std::vector<uint32_t> order, starts;
-        PolygonOrder(*this, order, starts);
-        CArray<int> sortedSizes;
-        CArray<int> sortedIndices;
-        sortedSizes.SetSize(count);
-        sortedIndices.SetSize(indices.GetSize());
-        int* out = sortedIndices.GetData();
-        const int* in = indices.GetData();
-        int64 used = 0;
-        const int* sizes = polygonSizes.GetData();
-        for (int64 i = 0; i < count; ++i) {
-            // The sorted order jumps about the stored polygons: ask for those a few steps
-            // ahead while this one is copied.
-            if (i + 32 < count) {
-                const uint32_t ahead = order[static_cast<size_t>(i + 32)];
-                __builtin_prefetch(sizes + ahead);
-                __builtin_prefetch(starts.data() + ahead);
-            }
-            if (i + 16 < count) {
-                __builtin_prefetch(in + starts[order[static_cast<size_t>(i + 16)]]);
-            }
-            const uint32_t j = order[static_cast<size_t>(i)];
-            const int size = sizes[j];
-            sortedSizes[i] = size;
-            std::copy(in + starts[j], in + starts[j] + size, out);
-            out += size;
-            used += size;
+        const size_t n = static_cast<size_t>(count);
+        Scratch<uint32_t> order(n);
+        int uniformSize = 0;
+        bool uniform = false;
+        bool moves = false;
+        {
+            Scratch<uint64_t> keys(n);
+            uniform = PolygonKeys(*this, keys.Data(), uniformSize);
+            moves = SortByKey(keys.Data(), n, order.Data());
         }
-        // Indices that no polygon uses stay behind the polygons' ones.
-        std::copy(in + used, in + indices.GetSize(), out);
-        polygonSizes = std::move(sortedSizes);
-        indices = std::move(sortedIndices);
+        if (moves) {
+            // The sorted polygons are gathered into scratch memory and copied back over the
+            // stored ones; polygons of one size need no table of starts and keep their sizes.
+            int* data = indices.GetData();
+            const int* sizes = polygonSizes.GetData();
+            std::unique_ptr<Scratch<uint32_t>> startsIn;
+            if (!uniform) {
+                startsIn = std::make_unique<Scratch<uint32_t>>(n);
+                PolygonStarts(polygonSizes, startsIn->Data());
+            }
+            const uint32_t* starts = startsIn ? startsIn->Data() : nullptr;
+            auto startOf = [&](uint32_t j) -> int64 {
+                return starts ? starts[j] : static_cast<int64>(j) * uniformSize;
+            };
+            int64 used = 0;
+            for (size_t j = 0; j < n; ++j) {
+                used += sizes[j];
+            }
+            Scratch<int> sorted(static_cast<size_t>(used));
+            int* out = sorted.Data();
+            for (size_t i = 0; i < n; ++i) {
+                // The sorted order jumps about the stored polygons: ask for those a few steps
+                // ahead while this one is copied.
+                if (starts && i + 32 < n) {
+                    const uint32_t ahead = order[i + 32];
+                    __builtin_prefetch(sizes + ahead);
+                    __builtin_prefetch(starts + ahead);
+                }
+                if (i + 16 < n) {
+                    __builtin_prefetch(data + startOf(order[i + 16]));
+                }
+                const uint32_t j = order[i];
+                const int size = sizes[j];
+                const int64 from = startOf(j);
+                std::copy(data + from, data + from + size, out);
+                out += size;
+            }
+            // Indices that no polygon uses stay behind the polygons' ones.
+            std::copy(sorted.Data(), sorted.Data() + used, data);
+            if (!uniform) {
+                Scratch<int> sortedSizes(n);
+                for (size_t i = 0; i < n; ++i) {
+                    sortedSizes[i] = sizes[order[i]];
+                }
+                std::copy(sortedSizes.Data(), sortedSizes.Data() + n, polygonSizes.GetData());
+            }
+        }
     }
     // Runs of triangles (and of quadrilaterals) that follow each other go into one primitive:
     // the same faces and edges as one polygon each, but far fewer primitives to draw. Larger
@@ -998,11 +1074,15 @@ void CGLObjectPOLY::DrawArrays(bool negateNormals, CGLObjectTEX* tex) {
     // order): the driver copies each drawing's indices, and a copy of a whole large surface's
     // would stay with the process as its peak.
     constexpr int64 kIndicesPerDrawing = 3 * 4 * 16384;
+    // Every index names one of the n vertices (the reader and the merge check them): with the
+    // range given, the driver need not scan each drawing's indices for it.
+    const GLuint lastVertex = static_cast<GLuint>(n - 1);
     const int* last = nullptr;
     for (const Run& run : m_runs) {
         for (int64 at = run.start; at < run.start + run.count; at += kIndicesPerDrawing) {
             const int64 count = std::min(kIndicesPerDrawing, run.start + run.count - at);
-            glDrawElements(run.mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT, indices.GetData() + at);
+            glDrawRangeElements(run.mode, 0, lastVertex, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                                indices.GetData() + at);
             last = indices.GetData() + at + count - 1;
         }
     }

@@ -76,32 +76,41 @@ TEST(PolySurface, PolygonsAreOrderedByDominantNormalAxis) {
 }
 
 // The order of many polygons, and of a few (sorted another way), equals a stable comparison
-// sort by the documented key: equal keys (a coarse grid, empty polygons) keep their stored
-// order, and keys below the groups' bases (points outside the bounding box) and of both signs
-// sort by value. Non-finite keys (a box of NaNs from a hostile record) still give every
-// polygon exactly once.
+// sort by the documented key: equal keys (a coarse grid, empty polygons, one key for all) keep
+// their stored order, and keys below the groups' bases (points outside the bounding box) and
+// of both signs sort by value. Non-finite keys (a box of NaNs from a hostile record) still
+// give every polygon exactly once. Putting the polygons into that order moves each one's
+// indices whole, of one size or of several, and leaves indices that no polygon uses behind
+// them.
 TEST(PolySurface, PolygonOrderOfManyPolygonsIsAStableSortByKey) {
     struct Case {
         const char* name;
         float boxMin;    // the box is boxMin .. boxMin + 10 on each axis
         float spread;    // vertices lie in 0 .. spread on each axis
-        int grid;        // coordinates snap to this many steps (ties)
+        int grid;        // coordinates snap to this many steps (ties); 0: ascending with the polygon
         int emptyEvery;  // every n-th polygon has no vertices (0: none)
         bool finiteKeys;
         int count;
+        int normalKinds;  // normals drawn from the first this many of five
+        bool mixedSizes;  // polygons of 3 to 6 vertices, else triangles
     };
     const float nan = std::nanf("");
-    const Case cases[] = {{"grid with many ties", 0, 10, 4, 0, true, 5000},
-                          {"fine positions", 0, 10, 100000, 0, true, 5000},
-                          {"points far below the box", 1000, 10, 50, 0, true, 5000},
-                          {"keys of both signs", 500, 10, 1000, 7, true, 5000},
-                          {"keys far below zero", 5e6f, 10, 1000, 0, true, 5000},
-                          {"empty polygons among the rest", 0, 10, 8, 3, true, 5000},
-                          {"box of NaNs", nan, 10, 8, 0, false, 5000},
-                          {"few: grid with many ties", 0, 10, 4, 0, true, 50},
-                          {"few: keys of both signs, empty polygons", 500, 10, 1000, 7, true, 256},
-                          {"few: one more than sorted by comparison", 0, 10, 8, 3, true, 257},
-                          {"few: box of NaNs", nan, 10, 8, 0, false, 50}};
+    const Case cases[] = {{"grid with many ties", 0, 10, 4, 0, true, 5000, 5, false},
+                          {"fine positions", 0, 10, 100000, 0, true, 5000, 5, false},
+                          {"points far below the box", 1000, 10, 50, 0, true, 5000, 5, false},
+                          {"keys of both signs", 500, 10, 1000, 7, true, 5000, 5, false},
+                          {"keys far below zero", 5e6f, 10, 1000, 0, true, 5000, 5, false},
+                          {"empty polygons among the rest", 0, 10, 8, 3, true, 5000, 5, false},
+                          {"box of NaNs", nan, 10, 8, 0, false, 5000, 5, false},
+                          {"one key for all", 0, 10, 1, 0, true, 5000, 1, false},
+                          {"stored in order already", 0, 10, 0, 0, true, 5000, 1, false},
+                          {"polygons of several sizes", 0, 10, 64, 5, true, 5000, 5, true},
+                          {"several sizes in order already", 0, 10, 0, 0, true, 5000, 1, true},
+                          {"few: grid with many ties", 0, 10, 4, 0, true, 50, 5, false},
+                          {"few: keys of both signs, empty polygons", 500, 10, 1000, 7, true, 256, 5, false},
+                          {"few: one more than sorted by comparison", 0, 10, 8, 3, true, 257, 5, false},
+                          {"few: box of NaNs", nan, 10, 8, 0, false, 50, 5, false},
+                          {"few: in order already, several sizes", 0, 10, 0, 0, true, 50, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CGLObjectPOLY poly(nullptr);
@@ -117,20 +126,27 @@ TEST(PolySurface, PolygonOrderOfManyPolygonsIsAStableSortByKey) {
         const int count = c.count;
         for (int j = 0; j < count; ++j) {
             const bool empty = c.emptyEvery > 0 && j % c.emptyEvery == 0;
-            poly.polygonSizes.Add(empty ? 0 : 3);
+            const int size = empty ? 0 : (c.mixedSizes ? 3 + static_cast<int>(next() % 4) : 3);
+            poly.polygonSizes.Add(size);
             if (empty) {
                 continue;
             }
-            const int k = static_cast<int>(poly.vertices.GetSize());
-            auto coordinate = [&] { return c.spread * static_cast<float>(next() % c.grid) / c.grid; };
-            poly.vertices.Add({coordinate(), coordinate(), coordinate()});
+            auto coordinate = [&] {
+                return c.grid == 0 ? c.spread * static_cast<float>(j) / count
+                                   : c.spread * static_cast<float>(next() % c.grid) / c.grid;
+            };
             // Normals along one axis, or with two equal largest components (the z group).
-            const float normals[5][3] = {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0.7f, 0.7f, 0}, {0, 0, 0}};
-            const float* n = normals[next() % 5];
-            poly.normals.Add({n[0], n[1], n[2]});
-            poly.indices.Add(k);
-            poly.indices.Add(k);
-            poly.indices.Add(k);
+            const float normals[5][3] = {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}, {0.7f, 0.7f, 0}, {0, 0, 0}};
+            const float* n = normals[next() % static_cast<uint32_t>(c.normalKinds)];
+            for (int v = 0; v < size; ++v) {
+                poly.indices.Add(static_cast<int>(poly.vertices.GetSize()));
+                poly.vertices.Add({coordinate(), coordinate(), coordinate()});
+                poly.normals.Add({n[0], n[1], n[2]});
+            }
+        }
+        const int unused = 5;
+        for (int i = 0; i < unused; ++i) {
+            poly.indices.Add(i);
         }
         std::vector<size_t> order;
         std::vector<int> starts;
@@ -142,37 +158,49 @@ TEST(PolySurface, PolygonOrderOfManyPolygonsIsAStableSortByKey) {
         for (size_t j = 0; j < sorted.size(); ++j) {
             ASSERT_EQ(sorted[j], j) << "every polygon once";
         }
-        if (!c.finiteKeys) {
-            continue;
+        // The stored polygons in that order, and the unused indices after them.
+        const std::vector<int> storedIndices(poly.indices.begin(), poly.indices.end());
+        std::vector<int> expectedSizes, expectedIndices;
+        for (size_t j : order) {
+            const int size = poly.polygonSizes[static_cast<int64>(j)];
+            expectedSizes.push_back(size);
+            expectedIndices.insert(expectedIndices.end(), storedIndices.begin() + starts[j],
+                                   storedIndices.begin() + starts[j] + size);
         }
-        std::vector<double> keys(count, 0.0);
-        const double spanX = static_cast<double>(poly.bbox[1]) - poly.bbox[0] + 1.0;
-        const double spanY = static_cast<double>(poly.bbox[3]) - poly.bbox[2] + 1.0;
-        const double spanZ = static_cast<double>(poly.bbox[5]) - poly.bbox[4] + 1.0;
-        int start = 0;
-        for (int j = 0; j < count; ++j) {
-            ASSERT_EQ(starts[static_cast<size_t>(j)], start);
-            if (poly.polygonSizes[j] > 0) {
-                const auto& p = poly.vertices[poly.indices[start]];
-                const auto& n = poly.normals[poly.indices[start]];
-                const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-                if (ax > ay && ax > az) {
-                    keys[static_cast<size_t>(j)] = (p.x - poly.bbox[0]) / spanX + 60.0;
-                } else if (ay > ax && ay > az) {
-                    keys[static_cast<size_t>(j)] = (p.y - poly.bbox[2]) / spanY + 40.0;
-                } else {
-                    keys[static_cast<size_t>(j)] = (p.z - poly.bbox[4]) / spanZ + 20.0;
+        expectedIndices.insert(expectedIndices.end(), storedIndices.end() - unused, storedIndices.end());
+        if (c.finiteKeys) {
+            std::vector<double> keys(count, 0.0);
+            const double spanX = static_cast<double>(poly.bbox[1]) - poly.bbox[0] + 1.0;
+            const double spanY = static_cast<double>(poly.bbox[3]) - poly.bbox[2] + 1.0;
+            const double spanZ = static_cast<double>(poly.bbox[5]) - poly.bbox[4] + 1.0;
+            int start = 0;
+            for (int j = 0; j < count; ++j) {
+                ASSERT_EQ(starts[static_cast<size_t>(j)], start);
+                if (poly.polygonSizes[j] > 0) {
+                    const auto& p = poly.vertices[poly.indices[start]];
+                    const auto& n = poly.normals[poly.indices[start]];
+                    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+                    if (ax > ay && ax > az) {
+                        keys[static_cast<size_t>(j)] = (p.x - poly.bbox[0]) / spanX + 60.0;
+                    } else if (ay > ax && ay > az) {
+                        keys[static_cast<size_t>(j)] = (p.y - poly.bbox[2]) / spanY + 40.0;
+                    } else {
+                        keys[static_cast<size_t>(j)] = (p.z - poly.bbox[4]) / spanZ + 20.0;
+                    }
                 }
+                start += poly.polygonSizes[j];
             }
-            start += poly.polygonSizes[j];
+            std::vector<size_t> expected(static_cast<size_t>(count));
+            for (size_t j = 0; j < expected.size(); ++j) {
+                expected[j] = j;
+            }
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+            EXPECT_EQ(order, expected);
         }
-        std::vector<size_t> expected(static_cast<size_t>(count));
-        for (size_t j = 0; j < expected.size(); ++j) {
-            expected[j] = j;
-        }
-        std::stable_sort(expected.begin(), expected.end(),
-                         [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
-        EXPECT_EQ(order, expected);
+        poly.PrepareGL();
+        EXPECT_EQ(std::vector<int>(poly.polygonSizes.begin(), poly.polygonSizes.end()), expectedSizes);
+        EXPECT_EQ(std::vector<int>(poly.indices.begin(), poly.indices.end()), expectedIndices);
     }
 }
 
