@@ -267,7 +267,7 @@ public:
     // Whether the timer that draws them runs.
     bool VolumeRefinementRunning() const;
     bool HasVolumeCanvas() const;
-    // One step of that timer: the volumes of one allowance more into the canvas.
+    // One step of that timer: the volumes of about one client area more into the canvas.
     void RefineVolumesStep();
 
     // ---- Mouse and keyboard input (ChildViewInput.cpp) and the view's own navigation
@@ -580,10 +580,13 @@ private:
     void SetObjectViewport(CGLObject* object, int w, int h);
     // The volume pass of a view pass: within the allowance on the desktop, everything in VR.
     void DrawVolumePass(const viewmath::RenderPass& pass);
-    // Draws the volume list from first on within one allowance; the index of the first volume
+    // Draws the volume list from first on within allowance pixels; the index of the first volume
     // left out (the list's size when none is).
-    size_t DrawVolumeSlice(size_t first, int transparentPass, int phase);
-    int64 VolumeAllowancePixels() const;
+    size_t DrawVolumeSlice(size_t first, int64 allowance, int transparentPass, int phase);
+    // So many client areas in pixels.
+    int64 VolumeAllowancePixels(double clientAreas) const;
+    // What one step of the timer draws into the canvas, in client areas.
+    static constexpr double kVolumeStepWindows = 1.0;
     // Stops the refinement; whether one was under way (drawing, or waiting to be shown).
     bool AbandonVolumeRefinement();
     void ReleaseVolumeCanvas();

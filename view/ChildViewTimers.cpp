@@ -235,9 +235,11 @@ void CChildView::OnTimer(int id) {
             }
             break;
         case IDT_CYCLE:
-            // Holding Ctrl stops the cycles (and the object animation, through the input).
+            // Holding Ctrl stops the cycles (and the object animation, through the input). As
+            // the animation does, a step waits for the volumes still being completed: each
+            // block is shown whole before the next replaces it.
             if (IsViewVisible() && Cycle() >= 0 && !host::IsKeyDown(VK_LCONTROL) &&
-                !host::IsKeyDown(VK_RCONTROL)) {
+                !host::IsKeyDown(VK_RCONTROL) && !VolumeRefinementPending()) {
                 StepCycle();
             }
             break;

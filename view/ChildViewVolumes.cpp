@@ -3,16 +3,17 @@
 // together. A desktop frame casts volumes, in list order, for at most kVolumeAreaWindows client
 // areas of pixels; at the first volume that would go beyond, the frame copies its picture so
 // far (colour and depth) into an offscreen canvas and goes on without the rest, so that the
-// user sees it at once. A zero-interval timer then draws the rest into the canvas, one
-// allowance per step, between which input and frames run; once all are drawn, one more frame
-// copies the canvas in place of its volume pass and shows the complete picture, exactly the
-// pixels a frame drawing every volume would show.
+// user sees it at once. A zero-interval timer then draws the rest into the canvas, about one
+// client area per step (kVolumeStepWindows), between which input and frames run; once all are
+// drawn, one more frame copies the canvas in place of its volume pass and shows the complete
+// picture, exactly the pixels a frame drawing every volume would show.
 //
-// Whatever asks for another frame meanwhile (navigation, a resize, a load or cycle step, the
-// tree, the buttons, an exposure) starts over: that frame draws within the allowance again.
-// Only the idle tick's frames (the button bar, the animation) wait for the complete picture,
-// and the animation does not step meanwhile, so that an animated scene still completes each
-// picture it shows. The head-mounted-display passes draw every volume in every frame.
+// Whatever asks for another frame meanwhile (navigation, a resize, a load, the tree, the
+// buttons, an exposure) starts over: that frame draws within the allowance again. Only the
+// idle tick's frames (the button bar, the animation) wait for the complete picture, and
+// neither the animation nor the animation cycles step meanwhile, so that an animated scene
+// still completes each picture it shows. The head-mounted-display passes draw every volume in
+// every frame.
 #include <GL/gl.h>
 
 #include <QTimer>
@@ -55,15 +56,14 @@ bool CChildView::HasVolumeCanvas() const {
     return m_volumeCanvas && m_volumeCanvas->Exists();
 }
 
-int64 CChildView::VolumeAllowancePixels() const {
-    const double pixels = m_volumeAreaAllowance * ClientWidth() * ClientHeight();
+int64 CChildView::VolumeAllowancePixels(double clientAreas) const {
+    const double pixels = clientAreas * ClientWidth() * ClientHeight();
     return pixels < 9.0e18 ? static_cast<int64>(pixels) : INT64_MAX;
 }
 
-size_t CChildView::DrawVolumeSlice(size_t first, int transparentPass, int phase) {
+size_t CChildView::DrawVolumeSlice(size_t first, int64 allowance, int transparentPass, int phase) {
     const int w = ClientWidth();
     const int h = ClientHeight();
-    const int64 allowance = VolumeAllowancePixels();
     int64 spent = 0;
     for (size_t i = first; i < m_volumeList.size(); ++i) {
         CGLObject* object = m_volumeList[i];
@@ -109,7 +109,8 @@ void CChildView::DrawVolumePass(const viewmath::RenderPass& pass) {
     } else {
         glDisable(GL_DEPTH_TEST);
     }
-    size_t next = DrawVolumeSlice(0, pass.transparentPass, pass.phase);
+    size_t next =
+        DrawVolumeSlice(0, VolumeAllowancePixels(m_volumeAreaAllowance), pass.transparentPass, pass.phase);
     if (next < m_volumeList.size()) {
         if (!m_volumeCanvas) {
             m_volumeCanvas = std::make_unique<VolumeCanvas>();
@@ -122,9 +123,7 @@ void CChildView::DrawVolumePass(const viewmath::RenderPass& pass) {
             m_volumeTimer->start();
         } else {
             // No canvas: this frame draws them all, as it would without an allowance.
-            while (next < m_volumeList.size()) {
-                next = DrawVolumeSlice(next, pass.transparentPass, pass.phase);
-            }
+            DrawVolumeSlice(next, INT64_MAX, pass.transparentPass, pass.phase);
         }
     }
     glPopAttrib();
@@ -167,7 +166,10 @@ void CChildView::RefineVolumesStep() {
         } else {
             glDisable(GL_DEPTH_TEST);
         }
-        next = DrawVolumeSlice(m_nextVolume, pass.transparentPass, pass.phase);
+        // Steps of one client area: input and frames asked for meanwhile wait at most one
+        // window of ray casting.
+        next = DrawVolumeSlice(m_nextVolume, VolumeAllowancePixels(kVolumeStepWindows), pass.transparentPass,
+                               pass.phase);
     }
     glPopAttrib();
     glMatrixMode(GL_PROJECTION);

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "GLObjectVOLR.h"
 #include "ObjectFactory.h"
@@ -29,8 +30,9 @@ constexpr double kNoAllowance = 1e9;
 // The environment, one field and `count` volumes that each cover the whole window (their box
 // reaches beyond it on every side), each with its own values so that every one shows over
 // the others; a red square inside them, where the rays stop at the scene's depth; and, when
-// asked for, a white triangle that turns at every animation step.
-SceneWriter StackOfVolumes(int count, bool turning = false) {
+// asked for, a white triangle that turns at every animation step. With cycle blocks, each
+// block holds such a stack of its own values.
+SceneWriter StackOfVolumes(int count, bool turning = false, int cycleBlocks = 0) {
     SceneWriter writer(2);
     EnvironmentRecord env;
     env.backgroundColor = SurfaceMesh::Rgb(0, 0, 200);
@@ -51,11 +53,19 @@ SceneWriter StackOfVolumes(int count, bool turning = false) {
         fan.polygons.push_back(FanPolygon{0xFFFFFF, {{0, 0, 0}, {0.1f, 0, 0}, {0, 0.1f, 0}}});
         fan.Write(writer, CommonFields::Of(3, 1));
     }
-    for (int i = 0; i < count; ++i) {
-        VolumeRecordFields volume = VolumeRecordFields::Grid(
-            2, 2, 2, [i](int x, int y, int z) { return ((x + 2 * y + z + i) % 4) / 3.0; });
-        volume.opacityStep = 0.02;
-        volume.Write(writer, CommonFields::Of(10 + i, 1));
+    for (int block = 0; block < std::max(cycleBlocks, 1); ++block) {
+        if (cycleBlocks > 0) {
+            writer.BeginCycle();
+        }
+        for (int i = 0; i < count; ++i) {
+            VolumeRecordFields volume = VolumeRecordFields::Grid(
+                2, 2, 2, [i, block](int x, int y, int z) { return ((x + 2 * y + z + i + block) % 4) / 3.0; });
+            volume.opacityStep = 0.02;
+            volume.Write(writer, CommonFields::Of(10 + i, 1));
+        }
+        if (cycleBlocks > 0) {
+            writer.EndCycle();
+        }
     }
     return writer;
 }
@@ -187,6 +197,34 @@ TEST_F(VolumeAllowance, ChangesStartTheRefinementOverAndTheIdleTickWaits) {
             EXPECT_NE(again, complete) << "the frame after the change had only the first volume";
         }
     }
+}
+
+// Animation cycles wait, as the animation does, for the picture of each block: a cycle step
+// due while the volumes are completed does not come, and comes once the picture is shown.
+TEST_F(VolumeAllowance, CycleStepsWaitForThePictureOfTheirBlock) {
+    const std::wstring path = Save(StackOfVolumes(4, false, 2), "cycles.Orbiscope");
+    TestView view;
+    view.SetVisibleSource([] { return true; });
+    view.SetCursorSource([] { return POINT{60, 500}; });
+    view.SetVolumeAreaAllowance(1.5);
+    view.ResizeClient(kSize, kSize);
+    view.OpenFile(path);
+    ASSERT_GE(view.Cycle(), 0);
+    view.Frame();
+    ASSERT_TRUE(view.VolumeRefinementRunning());
+    const int generation = view.GetLoadGeneration();
+    view.OnTimer(CChildView::IDT_CYCLE);
+    EXPECT_EQ(view.GetLoadGeneration(), generation) << "no step while the block is completed";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.VolumeRefinementRunning(); }, 30000));
+    view.OnTimer(CChildView::IDT_CYCLE);
+    EXPECT_EQ(view.GetLoadGeneration(), generation) << "drawn, not yet shown";
+    const QImage complete = Rgb(view.Frame());
+    EXPECT_FALSE(view.VolumeRefinementPending());
+    view.SetVolumeAreaAllowance(kNoAllowance);
+    EXPECT_EQ(complete, Rgb(view.Frame())) << "the block was shown whole";
+    view.OnTimer(CChildView::IDT_CYCLE);
+    EXPECT_EQ(view.GetLoadGeneration(), generation + 1);
 }
 
 // Volumes that fit the allowance, exactly filling it: one frame draws them all, with no
