@@ -28,15 +28,7 @@ inline scenewriter::PolyRecord MakeWavySheet(int side) {
             rec.AddVertex(x, y, z, nx, ny, 1);
         }
     }
-    const size_t cells = static_cast<size_t>(side - 1) * (side - 1);
-    rec.polygonSizes.assign(2 * cells, 3);
-    rec.indices.reserve(6 * cells);
-    for (int j = 0; j + 1 < side; ++j) {
-        for (int i = 0; i + 1 < side; ++i) {
-            const int32_t a = j * side + i, b = a + 1, c = a + side, d = c + 1;
-            rec.indices.insert(rec.indices.end(), {a, b, d, a, d, c});
-        }
-    }
+    rec.AddGridTriangles(side);
     return rec;
 }
 

@@ -31,13 +31,7 @@ PolyRecord Sheet(int side) {
                           -0.5f + static_cast<float>(j) / (side - 1), 0, 0, 0, 1);
         }
     }
-    for (int j = 0; j + 1 < side; ++j) {
-        for (int i = 0; i + 1 < side; ++i) {
-            const int32_t a = j * side + i, b = a + 1, c = a + side, d = c + 1;
-            rec.AddPolygon({a, b, d});
-            rec.AddPolygon({a, d, c});
-        }
-    }
+    rec.AddGridTriangles(side);
     return rec;
 }
 

@@ -104,6 +104,14 @@ protected:
         std::copy(box, box + 6, field->bbox);
         return field;
     }
+    // AddField with the field's box from (1, -1, -1) to (3, 1, 1): the whole scene, centred
+    // on (2, 0, 0).
+    CGLObjectFLD* AddOffCentreField(ProbeView& view) {
+        CGLObjectFLD* field = AddField(view, 1);
+        const float box[6] = {1, 3, -1, 1, -1, 1};
+        std::copy(box, box + 6, field->bbox);
+        return field;
+    }
     static void Wheel(QWidget& view, int delta, QPoint at = {100, 100},
                       Qt::MouseButtons buttons = Qt::NoButton) {
         QWheelEvent event(QPointF(at), QPointF(view.mapToGlobal(at)), QPoint(), QPoint(0, delta), buttons,
@@ -401,10 +409,7 @@ TEST_F(ViewInput, SecondPressWithinHalfASecondAlsoCentresTheScene) {
     ManualClock clock;
     ProbeView view;
     view.ResizeClient(600, 400);
-    // The field's box is the whole scene: its centre is (2, 0, 0).
-    CGLObjectFLD* field = AddField(view, 1);
-    const float box[6] = {1, 3, -1, 1, -1, 1};
-    std::copy(box, box + 6, field->bbox);
+    CGLObjectFLD* field = AddOffCentreField(view);
     clock.now += 1000;
     QTest::keyClick(&view, Qt::Key_X);
     // Along x with the scene centre where the old view showed it.
@@ -424,9 +429,7 @@ TEST_F(ViewInput, HeldKeyWithAutoRepeatCountsOnce) {
     ManualClock clock;
     ProbeView view;
     view.ResizeClient(600, 400);
-    CGLObjectFLD* field = AddField(view, 1);
-    const float box[6] = {1, 3, -1, 1, -1, 1};
-    std::copy(box, box + 6, field->bbox);
+    CGLObjectFLD* field = AddOffCentreField(view);
     clock.now += 1000;
     QTest::keyPress(&view, Qt::Key_X);
     for (int i = 0; i < 3; ++i) {
@@ -474,9 +477,7 @@ TEST_F(ViewInput, HeldKeyWithUnmarkedRepeatReleasesCountsOnce) {
     ManualClock clock;
     ProbeView view;
     view.ResizeClient(600, 400);
-    CGLObjectFLD* field = AddField(view, 1);
-    const float box[6] = {1, 3, -1, 1, -1, 1};
-    std::copy(box, box + 6, field->bbox);
+    CGLObjectFLD* field = AddOffCentreField(view);
     clock.now += 1000;
     constexpr quint32 kXKeyCodeX = 53;
     hold(view, Qt::Key_X, kXKeyCodeX, [&] {
@@ -511,10 +512,8 @@ TEST_F(ViewInput, ArrowKeysPanAndCtrlArrowsZoom) {
         SCOPED_TRACE(c.key);
         ProbeView view;
         view.ResizeClient(600, 400);
-        CGLObjectFLD* field = AddField(view, 1);
+        CGLObjectFLD* field = AddOffCentreField(view);
         view.SetRotateAboutModelCentre(true);  // plays no part for the keys
-        const float box[6] = {1, 3, -1, 1, -1, 1};
-        std::copy(box, box + 6, field->bbox);
         QTest::keyClick(&view, c.key, c.modifiers);
         EXPECT_CAMERA_NEAR(field->currentCamera, c.expected, 1e-9);
     }

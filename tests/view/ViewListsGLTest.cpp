@@ -36,13 +36,7 @@ PolyRecord Sheet(int side, float x0, float y0, uint32_t color) {
             rec.AddVertex(x, y, 0.1f * std::sin(9 * x), -0.5f * std::cos(9 * x), 0.2f, 1);
         }
     }
-    for (int j = 0; j + 1 < side; ++j) {
-        for (int i = 0; i + 1 < side; ++i) {
-            const int32_t a = j * side + i, b = a + 1, c = a + side, d = c + 1;
-            rec.AddPolygon({a, b, d});
-            rec.AddPolygon({a, d, c});
-        }
-    }
+    rec.AddGridTriangles(side);
     return rec;
 }
 

@@ -43,6 +43,21 @@ void SurfaceMesh::AddPolygon(std::initializer_list<int32_t> vertexIndices) {
     indices.insert(indices.end(), vertexIndices.begin(), vertexIndices.end());
 }
 
+void SurfaceMesh::AddGridTriangles(int side) {
+    if (side < 2) {
+        return;
+    }
+    const size_t cells = static_cast<size_t>(side - 1) * static_cast<size_t>(side - 1);
+    polygonSizes.insert(polygonSizes.end(), 2 * cells, 3);
+    indices.reserve(indices.size() + 6 * cells);
+    for (int j = 0; j + 1 < side; ++j) {
+        for (int i = 0; i + 1 < side; ++i) {
+            const int32_t a = j * side + i, b = a + 1, c = a + side, d = c + 1;
+            indices.insert(indices.end(), {a, b, d, a, d, c});
+        }
+    }
+}
+
 void SurfaceMesh::PutPolygonItems(ItemBlock& items) const {
     items.Array(505, polygonSizes);
     bool wide = indexItem == IndexItem::Int32;

@@ -43,6 +43,9 @@ struct SurfaceMesh {
 
     // Appends one polygon over the given vertex numbers.
     void AddPolygon(std::initializer_list<int32_t> vertexIndices);
+    // Appends two triangles, (a, b, d) and (a, d, c), for each cell of a grid of side x side
+    // vertices numbered row by row from 0: a and b on one row, c and d above them.
+    void AddGridTriangles(int side);
     // Red, green and blue as a colour word.
     static uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) {
         return r | (g << 8) | (static_cast<uint32_t>(b) << 16);
