@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "HeapPages.h"
 #include "MessageBox.h"
 #include "NativePath.h"
 #include "OrbiscopeEXEApp.h"
@@ -58,6 +59,9 @@ void TracePhasesWhenAsked() {
 int main(int argc, char** argv) {
     TracePhasesWhenAsked();
     phasetrace::Mark("main", true);
+    // Before anything allocates much: the driver's first draw of a large scene touches
+    // hundreds of megabytes of fresh memory.
+    platform::ReserveHugePageHeap(size_t(1) << 30);
     // Before the application object: every context of the program shares this format.
     platform::InstallDefaultSurfaceFormat();
     QApplication app(argc, argv);
