@@ -28,7 +28,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,12 +35,17 @@
 #include "BenchSupport.h"
 #include "BenchSurface.h"
 #include "SceneParserSupport.h"
-#include "SceneRecordsENV.h"
-#include "SceneRecordsFLD.h"
-#include "SceneRecordsLIGH.h"
 #include "SurfaceRecords.h"
+#include "ViewerCycles.h"
 #include "ViewerLaunch.h"
 
+using bench::CutIntoPieces;
+using bench::Drawing;
+using bench::Drawings;
+using bench::kTrianglesPerPiece;
+using bench::SheetSideFor;
+using bench::WriteSceneFrame;
+using bench::WriteSurfaces;
 using scenewriter::CommonFields;
 using scenewriter::ItemBlock;
 using scenewriter::SceneWriter;
@@ -147,81 +151,6 @@ LoadTimes TimeLoads(const std::wstring& path) {
 
 // ---- The running viewer
 
-constexpr int kWindowWidth = 960;
-constexpr int kWindowHeight = 540;
-constexpr int kTrianglesPerPiece = 50;
-
-// Environment (white background, orthographic, the window size), a light and one field: what
-// every viewer scene here has outside its surfaces.
-void WriteSceneFrame(SceneWriter& writer) {
-    CommonFields none;
-    scenewriter::EnvironmentRecord env;
-    env.perspective = 0;
-    env.aspectMode = 0;
-    env.halfSize = 1.1f;
-    env.windowSize = std::pair<int32_t, int32_t>{kWindowWidth, kWindowHeight};
-    env.backgroundColor = scenewriter::SurfaceMesh::Rgb(255, 255, 255);
-    env.Write(writer, none);
-    CommonFields light;
-    light.id = 30;
-    scenewriter::LightRecord().Write(writer, light);
-    CommonFields field;
-    field.id = 1;
-    field.fieldId = 1;
-    scenewriter::FieldRecord().Write(writer, field);
-}
-
-// The sheet's triangles cut into runs of trianglesEach (the last run may be shorter), each
-// run a record of its own with only the vertices it uses and the sheet's quantisation box:
-// the same triangles at the same places.
-std::vector<scenewriter::PolyRecord> CutIntoPieces(const scenewriter::PolyRecord& sheet, int trianglesEach,
-                                                   size_t maxPieces) {
-    std::vector<scenewriter::PolyRecord> pieces;
-    const size_t triangles = sheet.polygonSizes.size();
-    for (size_t first = 0; first < triangles && pieces.size() < maxPieces; first += trianglesEach) {
-        scenewriter::PolyRecord piece;
-        piece.surfaceFlags = sheet.surfaceFlags;
-        piece.color = sheet.color;
-        std::copy(std::begin(sheet.min), std::end(sheet.min), piece.min);
-        std::copy(std::begin(sheet.range), std::end(sheet.range), piece.range);
-        std::map<int32_t, int32_t> local;
-        const size_t last = std::min(triangles, first + static_cast<size_t>(trianglesEach));
-        for (size_t t = first; t < last; ++t) {
-            for (int k = 0; k < 3; ++k) {
-                const int32_t v = sheet.indices[3 * t + k];
-                auto found = local.find(v);
-                if (found == local.end()) {
-                    found = local.emplace(v, static_cast<int32_t>(piece.vertices.size())).first;
-                    piece.vertices.push_back(sheet.vertices[static_cast<size_t>(v)]);
-                }
-                piece.indices.push_back(found->second);
-            }
-            piece.polygonSizes.push_back(3);
-        }
-        pieces.push_back(std::move(piece));
-    }
-    return pieces;
-}
-
-// Surfaces of distinct ids (from firstId), so that the walker merges none of them.
-void WriteSurfaces(SceneWriter& writer, const std::vector<scenewriter::PolyRecord>& surfaces, int firstId) {
-    for (size_t i = 0; i < surfaces.size(); ++i) {
-        CommonFields common;
-        common.id = firstId + static_cast<int>(i);
-        common.fieldId = 1;
-        writer.Object("POLY", common, surfaces[i].Tagged(), surfaces[i].Legacy());
-    }
-}
-
-// The side of a wavy sheet with at least the given number of triangles.
-int SheetSideFor(size_t triangles) {
-    int side = 3;
-    while (2 * static_cast<size_t>(side - 1) * static_cast<size_t>(side - 1) < triangles) {
-        ++side;
-    }
-    return side;
-}
-
 double MedianOf(std::vector<double> v) {
     return v.empty() ? 0.0 : bench::Median(std::move(v));
 }
@@ -251,7 +180,8 @@ void FirstFrameOfManyRecords(const std::vector<std::string>& viewers, int rounds
     std::printf(
         "\nfirst shown frame: %zu triangles as one surface record, and as %zu records of %d "
         "(window %d x %d, %d rounds, medians)\n",
-        sheet.polygonSizes.size(), pieces.size(), kTrianglesPerPiece, kWindowWidth, kWindowHeight, rounds);
+        sheet.polygonSizes.size(), pieces.size(), kTrianglesPerPiece, bench::kCycleWindowWidth,
+        bench::kCycleWindowHeight, rounds);
     for (const std::string& viewer : viewers) {
         std::vector<double> oneMs, manyMs;
         for (int r = 0; r < rounds; ++r) {
@@ -266,103 +196,6 @@ void FirstFrameOfManyRecords(const std::vector<std::string>& viewers, int rounds
         std::printf("  %s\n    one record %.0f ms, %zu records %.0f ms: ratio %.2f (target <= 1.5)\n",
                     viewer.c_str(), oneMedian, pieces.size(), manyMedian, manyMedian / oneMedian);
     }
-}
-
-// The time of each drawing of the scene ("draw" phases, list recording included) read from the
-// marks, in order.
-struct Drawing {
-    double start;
-    double ms;
-};
-std::vector<Drawing> Drawings(const std::vector<bench::ViewerProcess::Mark>& marks) {
-    std::vector<Drawing> drawings;
-    double since = -1;
-    for (const bench::ViewerProcess::Mark& mark : marks) {
-        if (mark.phase != "draw") {
-            continue;
-        }
-        if (mark.begin) {
-            since = mark.ms;
-        } else if (since >= 0) {
-            drawings.push_back({since, mark.ms - since});
-            since = -1;
-        }
-    }
-    return drawings;
-}
-
-// What one run of the cycling scene showed after its first frame: medians over the periods
-// from the start of one step to the start of the next.
-struct CycleRun {
-    int steps = 0;
-    double seconds = 0;
-    double periodMs = 0;  // a step to the next
-    double walkMs = 0;    // the walk of the step ("parse")
-    double drawMs = 0;    // drawing in the period (the new block's lists recorded)
-    double otherMs = 0;   // the rest: idle ticks, events, waiting for the timer
-};
-
-CycleRun RunCycles(const std::string& viewer, const std::string& scene, const std::string& home,
-                   double watchMs) {
-    CycleRun run;
-    bench::ViewerProcess process;
-    if (!process.Start(viewer, scene, home)) {
-        return run;
-    }
-    const double shownAt = process.WaitForShownFrame(120000);
-    if (shownAt < 0) {
-        return run;
-    }
-    // Watched for watchMs, and then until six steps have been seen.
-    const double until = process.NowMs() + watchMs;
-    int stepsSeen = 0;
-    process.ReadUntil(
-        [&](const bench::ViewerProcess::Mark& mark) {
-            if (mark.phase == "parse" && !mark.begin) {
-                ++stepsSeen;
-            }
-            return mark.ms > until && stepsSeen >= 6;
-        },
-        watchMs + 120000);
-    std::vector<std::pair<double, double>> walks;  // start, duration
-    double since = -1;
-    for (const bench::ViewerProcess::Mark& mark : process.Marks()) {
-        if (mark.ms <= shownAt || mark.phase != "parse") {
-            continue;
-        }
-        if (mark.begin) {
-            since = mark.ms;
-        } else if (since >= 0) {
-            walks.emplace_back(since, mark.ms - since);
-            since = -1;
-        }
-    }
-    if (walks.size() < 2) {
-        return run;
-    }
-    const std::vector<Drawing> drawings = Drawings(process.Marks());
-    std::vector<double> periods, walkMs, drawMs, otherMs;
-    for (size_t i = 0; i + 1 < walks.size(); ++i) {
-        const double begin = walks[i].first;
-        const double end = walks[i + 1].first;
-        double drawn = 0;
-        for (const Drawing& d : drawings) {
-            if (d.start >= begin && d.start < end) {
-                drawn += d.ms;
-            }
-        }
-        periods.push_back(end - begin);
-        walkMs.push_back(walks[i].second);
-        drawMs.push_back(drawn);
-        otherMs.push_back(end - begin - walks[i].second - drawn);
-    }
-    run.steps = static_cast<int>(periods.size());
-    run.seconds = (walks.back().first - walks.front().first) / 1000.0;
-    run.periodMs = MedianOf(periods);
-    run.walkMs = MedianOf(walkMs);
-    run.drawMs = MedianOf(drawMs);
-    run.otherMs = MedianOf(otherMs);
-    return run;
 }
 
 // The same surfaces as a scene without cycles: the drawing of its first shown frame (lists
@@ -424,7 +257,7 @@ void CycleSteps(const std::vector<std::string>& viewers, const std::vector<int>&
             std::exit(1);
         }
         for (const std::string& viewer : viewers) {
-            const CycleRun run = RunCycles(viewer, cyclingPath, folder, 5000);
+            const bench::CycleRun run = bench::RunCycles(viewer, cyclingPath, folder, 5000);
             const StaticDrawing drawing = DrawStatic(viewer, stillPath, folder);
             if (run.steps == 0) {
                 std::fprintf(stderr, "%s stepped no cycle of %d surfaces\n", viewer.c_str(), n);

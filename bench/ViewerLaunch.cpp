@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -171,6 +172,20 @@ double ViewerProcess::CpuSeconds() const {
         }
     }
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long ViewerProcess::StatusKb(const char* field) const {
+    if (m_pid <= 0) {
+        return -1;
+    }
+    std::ifstream in("/proc/" + std::to_string(m_pid) + "/status");
+    const std::string prefix = std::string(field) + ":";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) == 0) {
+            return std::atol(line.c_str() + prefix.size());
+        }
+    }
+    return -1;
 }
 
 ViewerProcess::Ending ViewerProcess::Finish(double graceMs) {

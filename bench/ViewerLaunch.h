@@ -54,6 +54,11 @@ public:
     // CPU time of the program so far (every thread: the rasteriser's too), in seconds; -1 when
     // it cannot be read.
     double CpuSeconds() const;
+    // A memory figure of the running program in kB from its status ("VmRSS": resident now,
+    // "VmHWM": the peak so far); -1 when it cannot be read.
+    long StatusKb(const char* field) const;
+    // Its process id; -1 when not running.
+    int Pid() const { return m_pid; }
     // The error stream closed: the program has ended or is ending by itself.
     bool StreamEnded() const { return m_streamEnded; }
     // Ends the program and reaps it. One whose stream ended is given up to graceMs to end by
