@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include "GLObjectBTN.h"
 #include "GLObjectFLD.h"
@@ -466,23 +467,31 @@ void SceneParser::SaveCarriedState(int generation) {
 }
 
 void SceneParser::RestoreCarriedState() {
+    // By id, the first saved entry of each (as a search from the front would find): a cycle
+    // step with thousands of buttons or fields stays linear.
+    std::unordered_map<int, const SavedButton*> buttonsById;
+    buttonsById.reserve(m_savedButtons.size());
+    for (const SavedButton& saved : m_savedButtons) {
+        buttonsById.emplace(saved.id, &saved);
+    }
+    std::unordered_map<int, const SavedField*> fieldsById;
+    fieldsById.reserve(m_savedFields.size());
+    for (const SavedField& saved : m_savedFields) {
+        fieldsById.emplace(saved.id, &saved);
+    }
     for (CGLObject* object : m_objects) {
         if (auto* button = dynamic_cast<CGLObjectBTN*>(object)) {
-            for (const SavedButton& saved : m_savedButtons) {
-                if (saved.id == button->id) {
-                    button->pressed = saved.pressed;
-                    button->state = saved.state;
-                    button->SetEnabled(saved.enabled);
-                    break;
-                }
+            const auto found = buttonsById.find(button->id);
+            if (found != buttonsById.end()) {
+                button->pressed = found->second->pressed;
+                button->state = found->second->state;
+                button->SetEnabled(found->second->enabled);
             }
         } else if (auto* field = dynamic_cast<CGLObjectFLD*>(object)) {
             // Only the current camera: the home camera stays as the record gave it.
-            for (const SavedField& saved : m_savedFields) {
-                if (saved.id == field->id) {
-                    field->currentCamera = saved.camera;
-                    break;
-                }
+            const auto found = fieldsById.find(field->id);
+            if (found != fieldsById.end()) {
+                field->currentCamera = found->second->camera;
             }
         }
     }
