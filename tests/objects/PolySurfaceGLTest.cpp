@@ -744,7 +744,7 @@ TEST_F(SurfaceGLTest, PieceMergedAfterTheListIsDrawnToo) {
 // both triangles and nothing else; the emptied piece draws nothing.
 TEST_F(SurfaceGLTest, MergedPiecesWithUnusedIndicesDrawTheirTriangles) {
     ScratchFolder folder;
-    for (const MergingSurfaceScene& scene : MergingSurfaceScenes()) {
+    for (const SurfaceScene& scene : MergingSurfaceScenes()) {
         SCOPED_TRACE(scene.name);
         FakeSceneHost host;
         host.viewSize = view.viewSize;

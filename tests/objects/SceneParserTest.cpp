@@ -116,7 +116,7 @@ TEST_P(SceneParserLayout, SurfacePiecesMergeIntoTheFirstSurface) {
 // names one of the six vertices (an unused INT_MAX once overflowed when shifted).
 TEST(SceneParser, MergedSurfacesKeepOnlyTheIndicesTheirPolygonsUse) {
     ScratchFolder folder;
-    for (const MergingSurfaceScene& scene : MergingSurfaceScenes()) {
+    for (const SurfaceScene& scene : MergingSurfaceScenes()) {
         SCOPED_TRACE(scene.name);
         FakeSceneHost host;
         ASSERT_EQ(host.Open(folder.Write("surfaces.Orbiscope", scene.bytes)), 1);
