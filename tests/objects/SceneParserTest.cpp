@@ -136,6 +136,34 @@ TEST(SceneParser, MergedSurfacesKeepOnlyTheIndicesTheirPolygonsUse) {
     }
 }
 
+// Pieces with polygons of fewer than three vertices merge as others do: the merged surface
+// holds the polygons that draw, the appended ones naming the appended vertices, and it counts
+// the short polygons of both pieces.
+TEST(SceneParser, MergedPiecesTakeTheirShortPolygonsAlong) {
+    ScratchFolder folder;
+    std::vector<uint8_t> bytes;
+    for (const SurfaceScene& scene : DegeneratePolygonScenes()) {
+        if (scene.name == "valid-surface-short-polygons-merged") {
+            bytes = scene.bytes;
+        }
+    }
+    ASSERT_FALSE(bytes.empty());
+    FakeSceneHost host;
+    ASSERT_EQ(host.Open(folder.Write("surfaces.Orbiscope", bytes)), 1);
+    const std::vector<CGLObject*> surfaces = host.WithTag(L"POLY");
+    ASSERT_EQ(surfaces.size(), 2u);
+    const auto* merged = static_cast<CGLObjectPOLY*>(surfaces[0]);
+    const auto* piece = static_cast<CGLObjectPOLY*>(surfaces[1]);
+    EXPECT_EQ(merged->vertices.GetSize(), 14);
+    EXPECT_EQ(std::vector<int>(merged->polygonSizes.begin(), merged->polygonSizes.end()),
+              (std::vector<int>{3, 4, 3, 4}));
+    EXPECT_EQ(std::vector<int>(merged->indices.begin(), merged->indices.end()),
+              (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    EXPECT_EQ(merged->LeftOutPolygons(), 6) << "three around the two polygons of each piece";
+    EXPECT_EQ(piece->LeftOutPolygons(), 0);
+    EXPECT_TRUE(piece->polygonSizes.IsEmpty());
+}
+
 // The first load makes the objects outside the cycle blocks and those of block 0; a step
 // replaces each object of the new block's tag and id and keeps the button state and the
 // field camera of its predecessor.
