@@ -19,9 +19,11 @@ CGLObjectPOL2::~CGLObjectPOL2() {
 
 void CGLObjectPOL2::ReadData(int64& offset, const FileImage& image, int /*length*/) {
     std::vector<polygoncoordinates> coords;
+    surface::StoredPolygons stored;  // tagged layout: the polygon items, kept after the vertices
     float min[3] = {0, 0, 0};
     float range[3] = {0, 0, 0};
-    if (!IsTaggedLayout()) {
+    const bool tagged = IsTaggedLayout();
+    if (!tagged) {
         ReadCommon(offset, image);
         ReadBytes(&surfaceFlags, 4, offset, image);
         ReadBytes(color, 4, offset, image);
@@ -38,9 +40,7 @@ void CGLObjectPOL2::ReadData(int64& offset, const FileImage& image, int /*length
         items.AddPlain(502, min, 4, 3);
         items.AddPlain(503, range, 4, 3);
         items.AddItem(ImportOrbiscopeClass::VectorItem<polygoncoordinates>(504, coords));
-        items.AddItem(ImportOrbiscopeClass::CArrayItem<int, unsigned char>(505, polygonSizes));
-        items.AddItem(ImportOrbiscopeClass::CArrayItem<int, unsigned short>(506, indices));
-        items.AddItem(ImportOrbiscopeClass::CArrayItem<int>(507, indices));
+        surface::AddPolygonItems(items, stored);
         items.AddPlain(508, m_bSigned);
         items.AddPlain(509, m_bBounce);
         items.AddPlain(510, m_bSmooth);
@@ -63,7 +63,9 @@ void CGLObjectPOL2::ReadData(int64& offset, const FileImage& image, int /*length
             GrowBBox(vertices[k].x, vertices[k].y, vertices[k].z);
         }
     }
-    surface::CheckPolygons(polygonSizes, indices, n);
+    if (tagged) {
+        surface::KeepDrawablePolygons(stored, n, polygonSizes, indices);
+    }
 }
 
 void CGLObjectPOL2::ReleaseGL() {

@@ -51,6 +51,7 @@ public:
     CArray<VGTL::Math::Vector3_T<float>> vertices;  // base positions
     CArray<VGTL::Math::Vector3_T<float>> normals;   // not displaced
     CArray<VGTL::Math::Vector3_T<float>> displacements;
+    // The polygons that draw: the reader keeps those of three vertices or more.
     CArray<int> polygonSizes;
     CArray<int> indices;
     std::vector<UVCoordinate> uvs;

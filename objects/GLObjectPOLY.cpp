@@ -53,34 +53,125 @@ void CheckPolygons(const CArray<int>& polygonSizes, const CArray<int>& indices, 
     }
 }
 
-void ReadLegacyPolygons(int64& offset, const FileImage& image, int vertexCount, CArray<int>& polygonSizes,
-                        CArray<int>& indices) {
+namespace {
+
+// The index at position i of a stored index run of Width bytes each.
+template <int Width>
+int StoredIndex(const unsigned char* indices, int64 i) {
+    if constexpr (Width == 4) {
+        int index;
+        std::memcpy(&index, indices + 4 * i, 4);
+        return index;
+    } else {
+        uint16_t index;
+        std::memcpy(&index, indices + 2 * i, 2);
+        return index;
+    }
+}
+
+template <int Width>
+int64 KeepDrawable(const StoredPolygons& stored, int64 vertexCount, CArray<int>& polygonSizes,
+                   CArray<int>& indices) {
+    // The first pass checks every polygon and counts what is kept, so that the kept arrays
+    // are made once at their size; the second copies.
+    int64 keptPolygons = 0;
+    int64 keptIndices = 0;
+    int64 start = 0;
+    for (int64 j = 0; j < stored.polygonCount; ++j) {
+        const int size = stored.sizes[j];
+        if (start + size > stored.indexCount) {
+            throw SceneFormatError("polygon " + std::to_string(j) + " runs past the " +
+                                   std::to_string(stored.indexCount) + " indices");
+        }
+        for (int64 i = start; i < start + size; ++i) {
+            const int index = StoredIndex<Width>(stored.indices, i);
+            if (index < 0 || index >= vertexCount) {
+                throw SceneFormatError("polygon " + std::to_string(j) + " uses vertex " +
+                                       std::to_string(index) + " of " + std::to_string(vertexCount));
+            }
+        }
+        if (size >= 3) {
+            ++keptPolygons;
+            keptIndices += size;
+        }
+        start += size;
+    }
+    polygonSizes.SetSize(keptPolygons);
+    indices.SetSize(keptIndices);
+    int* sizesOut = polygonSizes.GetData();
+    int* indicesOut = indices.GetData();
+    start = 0;
+    for (int64 j = 0; j < stored.polygonCount; ++j) {
+        const int size = stored.sizes[j];
+        if (size >= 3) {
+            *sizesOut++ = size;
+            for (int64 i = start; i < start + size; ++i) {
+                *indicesOut++ = StoredIndex<Width>(stored.indices, i);
+            }
+        }
+        start += size;
+    }
+    return stored.polygonCount - keptPolygons;
+}
+
+// Notes where an item of elements of one width lies instead of copying it; trailing bytes
+// that do not fill an element are not counted, as when an item is copied.
+class StoredSpanItem : public ImportOrbiscopeClass::IArrayItem {
+public:
+    StoredSpanItem(int itemId, int width, const unsigned char*& data, int64& count, int* widthOut)
+        : IArrayItem(itemId), m_width(width), m_data(&data), m_count(&count), m_widthOut(widthOut) {}
+    void Read(ByteCursor& cursor, int size) override {
+        const int64 start = cursor.pos();
+        RequireBytes(cursor.image(), start, size, "array item");
+        *m_data = cursor.image().data + start;
+        *m_count = size / m_width;
+        if (m_widthOut) {
+            *m_widthOut = m_width;
+        }
+        cursor.Seek(start + size);
+    }
+    std::unique_ptr<IArrayItem> Clone() const override { return std::make_unique<StoredSpanItem>(*this); }
+
+private:
+    int m_width;
+    const unsigned char** m_data;  // not owned
+    int64* m_count;
+    int* m_widthOut;
+};
+
+}  // namespace
+
+void AddPolygonItems(ItemReader& items, StoredPolygons& stored) {
+    items.AddItem(StoredSpanItem(505, 1, stored.sizes, stored.polygonCount, nullptr));
+    items.AddItem(StoredSpanItem(506, 2, stored.indices, stored.indexCount, &stored.indexWidth));
+    items.AddItem(StoredSpanItem(507, 4, stored.indices, stored.indexCount, &stored.indexWidth));
+}
+
+int64 KeepDrawablePolygons(const StoredPolygons& stored, int64 vertexCount, CArray<int>& polygonSizes,
+                           CArray<int>& indices) {
+    return stored.indexWidth == 4 ? KeepDrawable<4>(stored, vertexCount, polygonSizes, indices)
+                                  : KeepDrawable<2>(stored, vertexCount, polygonSizes, indices);
+}
+
+int64 ReadLegacyPolygons(int64& offset, const FileImage& image, int vertexCount, CArray<int>& polygonSizes,
+                         CArray<int>& indices) {
     const int polygonCount = ReadValue<int>(offset, image);
     if (polygonCount < 0) {
         throw SceneFormatError("negative polygon count " + std::to_string(polygonCount));
     }
     RequireBytes(image, offset, polygonCount, "polygon sizes");
-    polygonSizes.SetSize(polygonCount);
-    int64 indexCount = 0;
+    StoredPolygons stored;
+    stored.sizes = image.data + offset;
+    stored.polygonCount = polygonCount;
     for (int j = 0; j < polygonCount; ++j) {
-        polygonSizes[j] = image.data[offset + j];
-        indexCount += polygonSizes[j];
+        stored.indexCount += stored.sizes[j];
     }
     offset += polygonCount;
-    const int width = vertexCount > 65535 ? 4 : 2;
-    RequireBytes(image, offset, indexCount * width, "polygon indices");
-    indices.SetSize(indexCount);
-    const unsigned char* in = image.data + offset;
-    for (int64 i = 0; i < indexCount; ++i) {
-        if (width == 4) {
-            std::memcpy(&indices[i], in + 4 * i, 4);
-        } else {
-            uint16_t index;
-            std::memcpy(&index, in + 2 * i, 2);
-            indices[i] = index;
-        }
-    }
-    offset += indexCount * width;
+    stored.indexWidth = vertexCount > 65535 ? 4 : 2;
+    RequireBytes(image, offset, stored.indexCount * stored.indexWidth, "polygon indices");
+    stored.indices = image.data + offset;
+    offset += stored.indexCount * stored.indexWidth;
+    return KeepDrawablePolygons(stored, vertexCount, polygonSizes, indices);
 }
 
 FaceSelection FillSelection(int flags, int transparentPass) {
@@ -276,9 +367,11 @@ CGLObjectPOLY::~CGLObjectPOLY() {
 
 void CGLObjectPOLY::ReadData(int64& offset, const FileImage& image, int /*length*/) {
     std::vector<polygoncoordinates> coords;
+    surface::StoredPolygons stored;  // tagged layout: the polygon items, kept after the vertices
     float min[3] = {0, 0, 0};
     float range[3] = {0, 0, 0};
-    if (!IsTaggedLayout()) {
+    const bool tagged = IsTaggedLayout();
+    if (!tagged) {
         ReadCommon(offset, image);
         ReadBytes(&surfaceFlags, 4, offset, image);
         ReadBytes(color, 4, offset, image);
@@ -295,7 +388,7 @@ void CGLObjectPOLY::ReadData(int64& offset, const FileImage& image, int /*length
             std::memcpy(coords.data(), image.data + offset, static_cast<size_t>(bytes));
         }
         offset += bytes;
-        surface::ReadLegacyPolygons(offset, image, vertexCount, polygonSizes, indices);
+        m_leftOutPolygons = surface::ReadLegacyPolygons(offset, image, vertexCount, polygonSizes, indices);
     } else {
         offset -= 4;
         ItemReader items;
@@ -304,15 +397,15 @@ void CGLObjectPOLY::ReadData(int64& offset, const FileImage& image, int /*length
         items.AddPlain(502, min, 4, 3);
         items.AddPlain(503, range, 4, 3);
         items.AddItem(ImportOrbiscopeClass::VectorItem<polygoncoordinates>(504, coords));
-        items.AddItem(ImportOrbiscopeClass::CArrayItem<int, unsigned char>(505, polygonSizes));
-        items.AddItem(ImportOrbiscopeClass::CArrayItem<int, unsigned short>(506, indices));
-        items.AddItem(ImportOrbiscopeClass::CArrayItem<int>(507, indices));
+        surface::AddPolygonItems(items, stored);
         items.AddItem(ImportOrbiscopeClass::VectorItem<UVCoordinate>(508, uvs));
         items.AddPlain(509, textureFilter);
         ReadTaggedRecord(offset, image, items);
     }
     DecodeVertices(coords, min, range);
-    surface::CheckPolygons(polygonSizes, indices, vertices.GetSize());
+    if (tagged) {
+        m_leftOutPolygons = surface::KeepDrawablePolygons(stored, vertices.GetSize(), polygonSizes, indices);
+    }
 }
 
 void CGLObjectPOLY::DecodeVertices(const std::vector<polygoncoordinates>& coords, const float min[3],
@@ -440,6 +533,8 @@ void CGLObjectPOLY::Merge(CGLObjectPOLY& other) {
     other.indices.RemoveAll();
     polygonSizes.Append(other.polygonSizes);
     other.polygonSizes.RemoveAll();
+    m_leftOutPolygons += other.m_leftOutPolygons;
+    other.m_leftOutPolygons = 0;
     // The next draw sorts the polygons again, with the new ones (the counts differ).
 }
 
@@ -758,7 +853,8 @@ void CGLObjectPOLY::Draw(POINT, const ViewportRecord*, int transparentPass) {
     Outline(transparentPass);
     glDisable(GL_POLYGON_OFFSET_FILL);
     if (owner) {
-        owner->AddPolygonCount(static_cast<int>(polygonSizes.GetSize()));
+        // The record's polygons, also those that draw nothing (they were never stored).
+        owner->AddPolygonCount(static_cast<int>(polygonSizes.GetSize() + m_leftOutPolygons));
     }
 }
 

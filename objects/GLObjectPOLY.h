@@ -29,10 +29,32 @@ Vec3 DecodeNormal(uint16_t theta, uint16_t phi);
 // Throws SceneFormatError unless the polygons' index runs fit in indices and every index
 // they use names one of vertexCount vertices.
 void CheckPolygons(const CArray<int>& polygonSizes, const CArray<int>& indices, int64 vertexCount);
+
+// A record's polygons where they lie in the file image, not yet copied: one size byte per
+// polygon, and the indices of all polygons one after the other, 2 or 4 bytes each.
+struct StoredPolygons {
+    const unsigned char* sizes = nullptr;
+    int64 polygonCount = 0;
+    const unsigned char* indices = nullptr;
+    int64 indexCount = 0;
+    int indexWidth = 2;  // bytes: 2 (uint16) or 4 (int32)
+};
+// Registers the polygon items of a tagged surface record (505 the sizes, 506 or 507 the
+// indices) to be noted in stored instead of copied; of two index items the later one in
+// the record counts. stored points into the image, which must outlive its use.
+void AddPolygonItems(ItemReader& items, StoredPolygons& stored);
+// Checks the stored polygons as CheckPolygons does, every polygon (also one that draws
+// nothing), and copies those of three vertices or more into polygonSizes and indices in
+// stored order, with their indices unchanged. A polygon of fewer vertices draws nothing,
+// so it costs nothing after the check; indices no polygon uses are not kept either.
+// Returns how many polygons were left out.
+int64 KeepDrawablePolygons(const StoredPolygons& stored, int64 vertexCount, CArray<int>& polygonSizes,
+                           CArray<int>& indices);
 // The legacy tail shared by both surface kinds: int32 polygon count, one uint8 size per
-// polygon, then the indices (int32 when vertexCount is above 65535, else uint16).
-void ReadLegacyPolygons(int64& offset, const FileImage& image, int vertexCount, CArray<int>& polygonSizes,
-                        CArray<int>& indices);
+// polygon, then the indices (int32 when vertexCount is above 65535, else uint16). Keeps the
+// polygons that draw (KeepDrawablePolygons) and returns how many were left out.
+int64 ReadLegacyPolygons(int64& offset, const FileImage& image, int vertexCount, CArray<int>& polygonSizes,
+                         CArray<int>& indices);
 
 // Which faces a fill or an outline draws in this pass.
 struct FaceSelection {
@@ -187,6 +209,10 @@ public:
     // Takes other's mesh when it has this object's id, flags and colour, leaving other
     // empty; the bounding box stays as it is.
     void Merge(CGLObjectPOLY& other);
+    // The record's polygons of fewer than three vertices, which the reader checked and left
+    // out (they draw nothing); a merge takes over the piece's. They still count among the
+    // drawn polygons that the view adds up.
+    int64 LeftOutPolygons() const { return m_leftOutPolygons; }
 
     // The texture object drawn on this surface: the first "TEX " object of this id whose key
     // matches textureFilter (any key when it is -1); null when there is none.
@@ -202,8 +228,9 @@ public:
     int backList = -1;   // negated normals; GeForce mode only
     CArray<VGTL::Math::Vector3_T<float>> vertices;
     CArray<VGTL::Math::Vector3_T<float>> normals;
-    // The polygons; the first draw (or PrepareGL) puts them into drawing order, so that the
-    // lists, the array drawing and the silhouette all walk them as stored.
+    // The polygons that draw: the reader keeps those of three vertices or more (see
+    // LeftOutPolygons). The first draw (or PrepareGL) puts them into drawing order, so that
+    // the lists, the array drawing and the silhouette all walk them as stored.
     CArray<int> polygonSizes;
     CArray<int> indices;
     std::vector<UVCoordinate> uvs;  // empty, or one per vertex (NaN where a merge had none)
@@ -258,6 +285,7 @@ private:
     void DrawSilhouette();
 
     mutable surface::TextureLink m_textureLink;
+    int64 m_leftOutPolygons = 0;
     int64 m_sortedPolygons = -1;  // the polygon count the stored order was sorted for
     int64 m_polygonVertices = 0;  // then: the vertices of all polygons (one list's worth)
     std::vector<Run> m_runs;

@@ -9,6 +9,7 @@
 #include "GLObjectTEX.h"
 #include "PolySceneSupport.h"
 #include "SurfaceRecords.h"
+#include "SurfaceSeedSupport.h"
 
 using namespace scenewriter;
 
@@ -192,6 +193,114 @@ TEST(AnimatedPolygonRecord, ReadsBothLayouts) {
     }
 }
 
+// Polygons of fewer than three vertices draw nothing. The reader checks them as any other
+// polygon and keeps only those that draw, with their indices as stored: what a surface keeps,
+// sorts and records does not grow with them, however many the record holds.
+TEST(SurfaceRecords, PolygonsOfFewerThanThreeVerticesAreLeftOut) {
+    struct Case {
+        const char* name;
+        int version;
+        IndexItem item;
+        std::vector<int> between;  // sizes, in turn, of the short polygons around each polygon
+        int trailing;              // one-index polygons after all the others
+        int vertexCount;           // 0: the five of the quadrilateral and triangle
+        bool withPolygons;         // the quadrilateral and the triangle
+    };
+    const Case cases[] = {
+        {"empty polygons, legacy", 0, IndexItem::Auto, {0}, 0, 0, true},
+        {"one-index polygons, tagged", 2, IndexItem::Auto, {1}, 0, 0, true},
+        {"two-index polygons, tagged int32", 2, IndexItem::Int32, {2}, 0, 0, true},
+        {"all three sizes, legacy", 0, IndexItem::Auto, {0, 1, 2}, 0, 0, true},
+        {"all three sizes, legacy int32", 0, IndexItem::Auto, {2, 1, 0}, 0, 65536, true},
+        {"nothing but short polygons", 2, IndexItem::Auto, {1, 2}, 1000, 0, false},
+        {"a quarter million one-index polygons, tagged", 2, IndexItem::Auto, {1}, 250000, 0, true},
+        {"a quarter million one-index polygons, legacy", 0, IndexItem::Auto, {1}, 250000, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolyRecord twin = QuadAndTriangle();
+        twin.indexItem = c.item;
+        if (!c.withPolygons) {
+            twin.polygonSizes.clear();
+            twin.indices.clear();
+        }
+        if (c.vertexCount > 0) {
+            twin.vertices.resize(static_cast<size_t>(c.vertexCount));
+        }
+        const int vertices = static_cast<int>(twin.vertices.size());
+        PolyRecord hostile = WithDegeneratePolygons(twin, vertices, c.between);
+        for (int i = 0; i < c.trailing; ++i) {
+            hostile.AddPolygon({i % vertices});
+        }
+        const int64 shortPolygons =
+            static_cast<int64>(hostile.polygonSizes.size() - twin.polygonSizes.size());
+
+        FakeChildView view;
+        std::vector<int64> ends;
+        const ObjectList twinObjects = LoadSurfaceScene(
+            OneRecord(c.version, "POLY", CommonFields{}, twin.Tagged(), twin.Legacy()), view);
+        const ObjectList hostileObjects = LoadSurfaceScene(
+            OneRecord(c.version, "POLY", CommonFields{}, hostile.Tagged(), hostile.Legacy()), view, &ends);
+        const auto* expected = Only<CGLObjectPOLY>(twinObjects);
+        auto* poly = Only<CGLObjectPOLY>(hostileObjects);
+        ASSERT_TRUE(expected && poly);
+        EXPECT_EQ(ends[0], 0);
+        EXPECT_EQ(std::vector<int>(poly->polygonSizes.begin(), poly->polygonSizes.end()),
+                  std::vector<int>(expected->polygonSizes.begin(), expected->polygonSizes.end()));
+        EXPECT_EQ(std::vector<int>(poly->indices.begin(), poly->indices.end()),
+                  std::vector<int>(expected->indices.begin(), expected->indices.end()));
+        EXPECT_EQ(poly->LeftOutPolygons(), shortPolygons);
+        EXPECT_EQ(poly->vertices.GetSize(), vertices) << "every vertex stays: the box and the sort use them";
+        EXPECT_EQ(poly->PendingListVertices(), expected->PendingListVertices());
+        poly->PrepareGL();
+        EXPECT_EQ(poly->PendingListVertices(), expected->PendingListVertices()) << "after the sort";
+
+        // The animated surface reads its polygons the same way.
+        Pol2Record wave;
+        wave.polygonSizes = hostile.polygonSizes;
+        wave.indices = hostile.indices;
+        wave.indexItem = c.item;
+        wave.vertices.resize(static_cast<size_t>(vertices));
+        const ObjectList waveObjects = LoadSurfaceScene(
+            OneRecord(c.version, "POL2", CommonFields{}, wave.Tagged(), wave.Legacy()), view);
+        const auto* pol2 = Only<CGLObjectPOL2>(waveObjects);
+        ASSERT_NE(pol2, nullptr);
+        EXPECT_EQ(std::vector<int>(pol2->polygonSizes.begin(), pol2->polygonSizes.end()),
+                  std::vector<int>(expected->polygonSizes.begin(), expected->polygonSizes.end()));
+        EXPECT_EQ(std::vector<int>(pol2->indices.begin(), pol2->indices.end()),
+                  std::vector<int>(expected->indices.begin(), expected->indices.end()));
+    }
+}
+
+// The polygon items are taken from where they lie in the record: of two index items the
+// later one counts, and bytes that do not fill an index are not one.
+TEST(PolySurfaceRecord, LaterIndexItemCounts) {
+    PolyRecord narrowFirst = QuadAndTriangle();
+    narrowFirst.polygonSizes = {1, 3};
+    narrowFirst.indices = {0, 0, 1, 2};
+    ItemBlock narrowThenWide = narrowFirst.Tagged();
+    narrowThenWide.Array(507, std::vector<int32_t>{3, 4, 2, 1});
+
+    PolyRecord wideFirst = narrowFirst;
+    wideFirst.indexItem = IndexItem::Int32;
+    ItemBlock wideThenNarrow = wideFirst.Tagged();
+    const std::vector<uint16_t> narrow = {3, 4, 2, 1, 0};
+    wideThenNarrow.Item(506, narrow.data(), 2 * 4 + 1);  // four indices and one byte more
+
+    for (const ItemBlock* items : {&narrowThenWide, &wideThenNarrow}) {
+        FakeChildView view;
+        const ObjectList objects =
+            LoadSurfaceScene(OneRecord(2, "POLY", CommonFields{}, *items, ByteSink()), view);
+        const auto* poly = Only<CGLObjectPOLY>(objects);
+        ASSERT_NE(poly, nullptr);
+        EXPECT_EQ(std::vector<int>(poly->polygonSizes.begin(), poly->polygonSizes.end()),
+                  std::vector<int>{3});
+        EXPECT_EQ(std::vector<int>(poly->indices.begin(), poly->indices.end()), (std::vector<int>{4, 2, 1}))
+            << (items == &narrowThenWide ? "int32 item last" : "uint16 item last");
+        EXPECT_EQ(poly->LeftOutPolygons(), 1);
+    }
+}
+
 TEST(TextureRecord, ReadsBothLayouts) {
     for (int version : {0, 2}) {
         SCOPED_TRACE(version);
@@ -275,6 +384,17 @@ TEST(SurfaceRecords, MalformedRecordsAreRefused) {
     wave.AddPolygon({0, 1, 2});
     Pol2Record waveOutside = wave;
     waveOutside.AddPolygon({0, 1, 3});
+    // Polygons that draw nothing are checked all the same.
+    PolyRecord shortOutside = QuadAndTriangle();
+    shortOutside.AddPolygon({5});
+    PolyRecord shortPastIndices = QuadAndTriangle();
+    shortPastIndices.AddPolygon({0, 1});
+    shortPastIndices.indices.pop_back();
+    PolyRecord shortNegative = QuadAndTriangle();
+    shortNegative.indexItem = IndexItem::Int32;
+    shortNegative.AddPolygon({-1, 0});
+    Pol2Record waveShortOutside = wave;
+    waveShortOutside.AddPolygon({3});
 
     TexRecord tex;
     tex.SetImage(2, {1, 2, 3, 4});
@@ -300,6 +420,13 @@ TEST(SurfaceRecords, MalformedRecordsAreRefused) {
         {"pol2 legacy cut in the vertices", 0, "POL2", legacy(truncated(wave.Legacy(), 30))},
         {"pol2 legacy index outside the vertices", 0, "POL2", legacy(waveOutside.Legacy())},
         {"pol2 tagged index outside the vertices", 2, "POL2", tagged(waveOutside.Tagged())},
+        {"poly legacy one-index polygon outside the vertices", 0, "POLY", legacy(shortOutside.Legacy())},
+        {"poly tagged one-index polygon outside the vertices", 2, "POLY", tagged(shortOutside.Tagged())},
+        {"poly tagged two-index polygon past the indices", 2, "POLY", tagged(shortPastIndices.Tagged())},
+        {"poly legacy two-index polygon past the indices", 0, "POLY", legacy(shortPastIndices.Legacy())},
+        {"poly tagged two-index polygon with a negative index", 2, "POLY", tagged(shortNegative.Tagged())},
+        {"pol2 legacy one-index polygon outside the vertices", 0, "POL2", legacy(waveShortOutside.Legacy())},
+        {"pol2 tagged one-index polygon outside the vertices", 2, "POL2", tagged(waveShortOutside.Tagged())},
         {"tex legacy pixels past the end", 0, "TEX ", legacy(truncated(tex.Legacy(), 1))},
         {"tex legacy negative size", 0, "TEX ", legacy(patched(tex.Legacy(), texSizeAt, -3))},
         {"tex legacy huge size", 0, "TEX ", legacy(patched(tex.Legacy(), texSizeAt, 0x7FFFFFFF))},

@@ -744,7 +744,7 @@ TEST_F(SurfaceGLTest, PieceMergedAfterTheListIsDrawnToo) {
 // both triangles and nothing else; the emptied piece draws nothing.
 TEST_F(SurfaceGLTest, MergedPiecesWithUnusedIndicesDrawTheirTriangles) {
     ScratchFolder folder;
-    for (const MergingSurfaceScene& scene : MergingSurfaceScenes()) {
+    for (const SurfaceScene& scene : MergingSurfaceScenes()) {
         SCOPED_TRACE(scene.name);
         FakeSceneHost host;
         host.viewSize = view.viewSize;
@@ -760,6 +760,102 @@ TEST_F(SurfaceGLTest, MergedPiecesWithUnusedIndicesDrawTheirTriangles) {
         EXPECT_EQ(At(0.0f, -0.1f), qRgb(0, 0, 0));
         EXPECT_EQ(At(0.5f, 0.6f), qRgb(0, 0, 0));
         surfaces[0]->ReleaseGL();
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Polygons of fewer than three vertices draw nothing: with some before, between and after its
+// polygons a surface draws exactly the pixels of the same surface without them, from its
+// arrays and from its lists, in every drawing mode, and so does the animated surface. They
+// still count among the surface's polygons.
+TEST_F(SurfaceGLTest, ShortPolygonsChangeNoPixel) {
+    SetUpLight();
+    const struct {
+        const char* name;
+        int flags;
+        bool geForce;
+        bool textured;
+    } rows[] = {
+        {"lit fill of both faces", 0xC06, false, false},
+        {"flat fill with outlines of both sides", 0xC6, false, false},
+        {"silhouette in the transparent pass", 0x82B1E, false, false},
+        {"back outline and transparent front fill, GeForce mode", 0x54, true, false},
+        {"planar texture", 0x6, false, true},
+    };
+    const std::vector<int> shortSizes = {1, 0, 2, 1, 1, 2};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        GetAppState().geForceMode = row.geForce;
+        const PolyRecord twin = MixedGrid(21, row.flags);
+        const PolyRecord hostile =
+            WithDegeneratePolygons(twin, static_cast<int>(twin.vertices.size()), shortSizes);
+        const int shortPolygons = static_cast<int>(hostile.polygonSizes.size() - twin.polygonSizes.size());
+        CommonFields common;
+        common.id = 4;
+        common.textured = row.textured;
+        common.alpha = 0.6f;
+        bool drawn = false;
+        for (int version : {0, 2}) {
+            const ObjectList twinList =
+                Load(version, {{"TEX ", Both(FourColours())}, {"POLY", Both(twin)}}, common);
+            const ObjectList hostileList =
+                Load(version, {{"TEX ", Both(FourColours())}, {"POLY", Both(hostile)}}, common);
+            auto* expected = dynamic_cast<CGLObjectPOLY*>(twinList[1].get());
+            auto* poly = dynamic_cast<CGLObjectPOLY*>(hostileList[1].get());
+            ASSERT_TRUE(expected && poly);
+            for (int pass : {0, 1}) {
+                SCOPED_TRACE("version " + std::to_string(version) + " pass " + std::to_string(pass));
+                Clear();
+                view.polygonCount = 0;
+                DrawObject(*expected, pass);
+                const QImage twinImage = Grab();
+                const int twinCount = view.polygonCount;
+                Clear();
+                drawn = drawn || Grab() != twinImage;
+                Clear();
+                view.polygonCount = 0;
+                DrawObject(*poly, pass);
+                EXPECT_EQ(Grab(), twinImage) << "from the arrays";
+                EXPECT_EQ(view.polygonCount, twinCount + shortPolygons);
+                while (poly->PendingListVertices() > 0) {
+                    ASSERT_GT(poly->CompileList(ListRecorder::kStepVertices), 0);
+                }
+                Clear();
+                DrawObject(*poly, pass);
+                EXPECT_EQ(Grab(), twinImage) << "from the lists";
+                poly->ReleaseGL();
+                expected->ReleaseGL();
+            }
+        }
+        EXPECT_TRUE(drawn) << "a pass draws the surface";
+    }
+
+    // The animated surface: the grid moving along x, half way at frame 6.
+    for (int flags : {0xC06, 0xC6, 0x80006}) {
+        SCOPED_TRACE(flags);
+        const PolyRecord grid = MixedGrid(21, flags);
+        Pol2Record wave;
+        static_cast<SurfaceMesh&>(wave) = grid;
+        for (const PolyVertex& v : grid.vertices) {
+            wave.vertices.push_back({v.x, v.y, v.z, v.theta, v.phi, 0.2f, 0, 0});
+        }
+        const Pol2Record hostile =
+            WithDegeneratePolygons(wave, static_cast<int>(wave.vertices.size()), shortSizes);
+        for (int version : {0, 2}) {
+            const ObjectList twinList = Load(version, {{"POL2", Both(wave)}}, CommonFields{});
+            const ObjectList hostileList = Load(version, {{"POL2", Both(hostile)}}, CommonFields{});
+            auto* expected = Only<CGLObjectPOL2>(twinList);
+            auto* pol2 = Only<CGLObjectPOL2>(hostileList);
+            ASSERT_TRUE(expected && pol2);
+            expected->anim.frame = pol2->anim.frame = 6;
+            Clear();
+            DrawObject(*expected, 0);
+            const QImage twinImage = Grab();
+            Clear();
+            EXPECT_NE(Grab(), twinImage) << "the animated surface is drawn";
+            DrawObject(*pol2, 0);
+            EXPECT_EQ(Grab(), twinImage) << "version " << version;
+        }
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

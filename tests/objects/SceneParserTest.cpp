@@ -116,7 +116,7 @@ TEST_P(SceneParserLayout, SurfacePiecesMergeIntoTheFirstSurface) {
 // names one of the six vertices (an unused INT_MAX once overflowed when shifted).
 TEST(SceneParser, MergedSurfacesKeepOnlyTheIndicesTheirPolygonsUse) {
     ScratchFolder folder;
-    for (const MergingSurfaceScene& scene : MergingSurfaceScenes()) {
+    for (const SurfaceScene& scene : MergingSurfaceScenes()) {
         SCOPED_TRACE(scene.name);
         FakeSceneHost host;
         ASSERT_EQ(host.Open(folder.Write("surfaces.Orbiscope", scene.bytes)), 1);
@@ -134,6 +134,34 @@ TEST(SceneParser, MergedSurfacesKeepOnlyTheIndicesTheirPolygonsUse) {
         merged->ComputePolygonOrder(order, starts);
         EXPECT_EQ(starts, (std::vector<int>{0, 3}));
     }
+}
+
+// Pieces with polygons of fewer than three vertices merge as others do: the merged surface
+// holds the polygons that draw, the appended ones naming the appended vertices, and it counts
+// the short polygons of both pieces.
+TEST(SceneParser, MergedPiecesTakeTheirShortPolygonsAlong) {
+    ScratchFolder folder;
+    std::vector<uint8_t> bytes;
+    for (const SurfaceScene& scene : DegeneratePolygonScenes()) {
+        if (scene.name == "valid-surface-short-polygons-merged") {
+            bytes = scene.bytes;
+        }
+    }
+    ASSERT_FALSE(bytes.empty());
+    FakeSceneHost host;
+    ASSERT_EQ(host.Open(folder.Write("surfaces.Orbiscope", bytes)), 1);
+    const std::vector<CGLObject*> surfaces = host.WithTag(L"POLY");
+    ASSERT_EQ(surfaces.size(), 2u);
+    const auto* merged = static_cast<CGLObjectPOLY*>(surfaces[0]);
+    const auto* piece = static_cast<CGLObjectPOLY*>(surfaces[1]);
+    EXPECT_EQ(merged->vertices.GetSize(), 14);
+    EXPECT_EQ(std::vector<int>(merged->polygonSizes.begin(), merged->polygonSizes.end()),
+              (std::vector<int>{3, 4, 3, 4}));
+    EXPECT_EQ(std::vector<int>(merged->indices.begin(), merged->indices.end()),
+              (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    EXPECT_EQ(merged->LeftOutPolygons(), 6) << "three around the two polygons of each piece";
+    EXPECT_EQ(piece->LeftOutPolygons(), 0);
+    EXPECT_TRUE(piece->polygonSizes.IsEmpty());
 }
 
 // The first load makes the objects outside the cycle blocks and those of block 0; a step
