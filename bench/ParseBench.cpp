@@ -13,10 +13,16 @@
 // - animation-cycle steps per second of a scene of 3 cycle blocks of n surfaces of 50
 //   triangles (the cycle timer asks for 20), at several n so that the scaling shows, with the
 //   parts of a step: the walk, the first frame after it, and a frame of the same block drawn
-//   again without a step.
+//   again without a step;
+// - the same steps with toggle buttons: 3 cycle blocks of 4,000 surfaces and B buttons (2,000)
+//   outside the blocks, each switching a group of one surface a block, against the same scene
+//   without buttons; once with an object tree (the groups no node stands for follow their
+//   buttons at every step) and once without (every group follows its button); medians of
+//   --rounds interleaved runs of each.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-dir/bench/parse_bench
 //       [--records 100000] [--sizes 1000,4000,16000] [--rounds 3] [--viewer path]...
-//       [--no-walker] [--no-viewer] [--no-first-frame]
+//       [--buttons 2000] [--button-surfaces 4000]
+//       [--no-walker] [--no-viewer] [--no-first-frame] [--no-cycles] [--no-buttons]
 // Several --viewer paths are measured side by side (a build of another branch, say).
 #include <fcntl.h>
 #include <malloc.h>
@@ -35,6 +41,7 @@
 #include "BenchSupport.h"
 #include "BenchSurface.h"
 #include "SceneParserSupport.h"
+#include "SceneRecordsBTN.h"
 #include "SurfaceRecords.h"
 #include "ViewerCycles.h"
 #include "ViewerLaunch.h"
@@ -277,6 +284,110 @@ void CycleSteps(const std::vector<std::string>& viewers, const std::vector<int>&
     }
 }
 
+// The medians of each part over the runs.
+bench::CycleRun MedianRun(const std::vector<bench::CycleRun>& runs) {
+    std::vector<double> period, walk, draw, other;
+    for (const bench::CycleRun& run : runs) {
+        period.push_back(run.periodMs);
+        walk.push_back(run.walkMs);
+        draw.push_back(run.drawMs);
+        other.push_back(run.otherMs);
+    }
+    bench::CycleRun median;
+    median.periodMs = MedianOf(period);
+    median.walkMs = MedianOf(walk);
+    median.drawMs = MedianOf(draw);
+    median.otherMs = MedianOf(other);
+    return median;
+}
+
+// Cycle steps with toggle buttons. The surfaces have ids 1000 on, one surface of each id a
+// block; the buttons stand outside the blocks for the odd ids (1001, 1003, ...). With a tree,
+// its nodes stand for the even ids of the button scene, and for every id of its twin: all
+// surfaces are drawn in both, and in the button scene the odd ids are groups that no node
+// stands for, which follow their buttons at every step. Without a tree every group follows
+// its button.
+void ButtonSteps(const std::vector<std::string>& viewers, int surfaces, int buttons, int rounds,
+                 const std::string& folder) {
+    const size_t triangles = static_cast<size_t>(surfaces) * kTrianglesPerPiece;
+    const scenewriter::PolyRecord sheet = bench::MakeWavySheet(SheetSideFor(triangles));
+    const std::vector<scenewriter::PolyRecord> pieces =
+        CutIntoPieces(sheet, kTrianglesPerPiece, static_cast<size_t>(surfaces));
+    const int count = static_cast<int>(pieces.size());
+    buttons = std::min(buttons, count / 2);
+    const scenewriter::ButtonRecord picture = scenewriter::ButtonRecord::Picture(
+        8, 8, [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFu : 0x2040C0u; });
+    auto write = [&](bool withButtons, bool withTree, const std::string& path) {
+        SceneWriter writer(2);
+        WriteSceneFrame(writer);
+        if (withButtons) {
+            for (int i = 0; i < buttons; ++i) {
+                picture.Write(writer, CommonFields::Of(1001 + 2 * i, -1));
+            }
+        }
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            writer.BeginCycle();
+            WriteSurfaces(writer, pieces, 1000);
+            writer.EndCycle();
+        }
+        if (withTree) {
+            std::vector<scenewriter::TreeNode> nodes;
+            nodes.push_back({u"surfaces", -1, 1, -1, 0, {}});
+            for (int i = 0; i < count; ++i) {
+                const int id = 1000 + i;
+                const bool buttonOnly = withButtons && id % 2 == 1 && id < 1001 + 2 * buttons;
+                if (!buttonOnly) {
+                    nodes.push_back({u"surface", id, 2 + i, 1, 0, {}});
+                }
+            }
+            writer.Tree(nodes);
+        }
+        if (!writer.Save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            std::exit(1);
+        }
+    };
+    std::printf(
+        "\nanimation-cycle steps with toggle buttons: 3 cycle blocks of %d surfaces of %d triangles, %d "
+        "buttons "
+        "outside the blocks, each switching one surface a block; against the same scene without buttons "
+        "(medians over the periods from a step to the next, then over %d interleaved rounds; steps a second "
+        "= 1000 / the median period)\n",
+        count, kTrianglesPerPiece, buttons, rounds);
+    for (const bool withTree : {true, false}) {
+        const std::string tag = withTree ? "tree" : "notree";
+        const std::string withPath = folder + "/buttons_" + tag + ".Orbiscope";
+        const std::string withoutPath = folder + "/no_buttons_" + tag + ".Orbiscope";
+        write(true, withTree, withPath);
+        write(false, withTree, withoutPath);
+        for (const std::string& viewer : viewers) {
+            // Interleaved rounds, so that a change in the machine's load touches both alike.
+            std::vector<bench::CycleRun> withRuns, withoutRuns;
+            for (int r = 0; r < rounds; ++r) {
+                withRuns.push_back(bench::RunCycles(viewer, withPath, folder, 5000));
+                withoutRuns.push_back(bench::RunCycles(viewer, withoutPath, folder, 5000));
+                if (withRuns.back().steps == 0 || withoutRuns.back().steps == 0) {
+                    std::fprintf(stderr, "%s stepped no cycle of the button scenes\n", viewer.c_str());
+                    std::exit(1);
+                }
+            }
+            const bench::CycleRun with = MedianRun(withRuns);
+            const bench::CycleRun without = MedianRun(withoutRuns);
+            std::printf(
+                "  %s, %s\n"
+                "    with buttons %.2f steps a second (a period %.0f ms = walk %.0f + drawing %.0f + other "
+                "%.0f)\n"
+                "    without      %.2f steps a second (a period %.0f ms = walk %.0f + drawing %.0f + other "
+                "%.0f)\n"
+                "    ratio period with / without %.2f; steps a second with buttons %.2f (target >= 10)\n",
+                withTree ? "with an object tree" : "without a tree", viewer.c_str(), 1000.0 / with.periodMs,
+                with.periodMs, with.walkMs, with.drawMs, with.otherMs, 1000.0 / without.periodMs,
+                without.periodMs, without.walkMs, without.drawMs, without.otherMs,
+                with.periodMs / without.periodMs, 1000.0 / with.periodMs);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -287,6 +398,10 @@ int main(int argc, char** argv) {
     bool walker = true;
     bool viewer = true;
     bool firstFrame = true;
+    bool cycles = true;
+    bool buttonSteps = true;
+    int buttons = 2000;
+    int buttonSurfaces = 4000;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--records" && i + 1 < argc) {
@@ -303,6 +418,14 @@ int main(int argc, char** argv) {
             viewer = false;
         } else if (a == "--no-first-frame") {
             firstFrame = false;
+        } else if (a == "--no-cycles") {
+            cycles = false;
+        } else if (a == "--no-buttons") {
+            buttonSteps = false;
+        } else if (a == "--buttons" && i + 1 < argc) {
+            buttons = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--button-surfaces" && i + 1 < argc) {
+            buttonSurfaces = std::max(2, std::atoi(argv[++i]));
         } else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
             return 2;
@@ -318,7 +441,12 @@ int main(int argc, char** argv) {
         if (firstFrame) {
             FirstFrameOfManyRecords(viewers, rounds, folder.Path());
         }
-        CycleSteps(viewers, sizes, folder.Path());
+        if (cycles) {
+            CycleSteps(viewers, sizes, folder.Path());
+        }
+        if (buttonSteps) {
+            ButtonSteps(viewers, buttonSurfaces, buttons, rounds, folder.Path());
+        }
     }
     if (!walker) {
         return 0;

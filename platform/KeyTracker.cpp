@@ -252,14 +252,19 @@ bool KeyTracker::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             const int virtualKey = VirtualKeyFromQt(key->key(), key->modifiers(), key->nativeVirtualKey());
             if (event->type() == QEvent::KeyRelease) {
-                // A held key repeats as release-press pairs; only the final release counts.
-                if (key->isAutoRepeat()) {
-                    break;
-                }
-                if (TakeKeyboardRelease(watched, key, virtualKey)) {
+                if (!key->isAutoRepeat() && TakeKeyboardRelease(watched, key, virtualKey)) {
                     return true;
                 }
-                SetKey(virtualKey, false);
+                // A release that goes on at once (made by the application, or marked as a
+                // repeat) does not overtake those held back before it: X released and then
+                // Shift, the X release is handled while Shift is still down.
+                if (!m_held.empty()) {
+                    DeliverHeldReleases();
+                }
+                // A held key repeats as release-press pairs; only the final release counts.
+                if (!key->isAutoRepeat()) {
+                    SetKey(virtualKey, false);
+                }
                 break;
             }
             if (EndsHeldRelease(key)) {
@@ -270,7 +275,8 @@ bool KeyTracker::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::MouseMove:
-            // A key released before the move (a drag constraint) is up when it is handled.
+        case QEvent::Wheel:
+            // A key released before the move or turn (a drag constraint) is up when it is handled.
             if (!m_held.empty()) {
                 DeliverHeldReleases();
             }

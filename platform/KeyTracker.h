@@ -10,7 +10,9 @@
 // system still holds its key, and otherwise held back until the events already queued have
 // been delivered: a press of the same key with the same time stamp among them shows it was a
 // repeat, and it is dropped; else it is delivered to its receiver. Releases made by the
-// application itself (no scan code) act at once.
+// application itself (no scan code) act at once. Nothing overtakes a held release: any later
+// key event, mouse button or move delivers the held ones first, so each is handled with the
+// keys held as they were when it came (Shift still down for an X released before it).
 #pragma once
 
 #include <QObject>

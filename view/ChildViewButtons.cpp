@@ -4,6 +4,7 @@
 // The bar's slide in and out is the idle tick's (ChildViewTimers.cpp); how a button draws
 // itself is its own business.
 #include <algorithm>
+#include <unordered_map>
 
 #include "ChildView.h"
 #include "GLObjectBTN.h"
@@ -29,6 +30,29 @@ bool Contains(const std::vector<int>& sorted, int id) {
     return std::binary_search(sorted.begin(), sorted.end(), id);
 }
 
+// An object that a button of its id switches: anything but a button or the logo.
+bool IsGrouped(const CGLObject* object) {
+    return object && object->tag != L"BTN " && object->tag != L"LOGO";
+}
+
+// Every object of an id in stateOfId takes that state as its visibility; buttons keep theirs,
+// and so does the logo when skipLogo is set. One look-up an object.
+void ApplyGroupStates(const std::vector<CGLObject*>& objects, const std::unordered_map<int, int>& stateOfId,
+                      bool skipLogo) {
+    if (stateOfId.empty()) {
+        return;
+    }
+    for (CGLObject* object : objects) {
+        if (!object) {
+            continue;
+        }
+        const auto group = stateOfId.find(object->id);
+        if (group != stateOfId.end() && (skipLogo ? IsGrouped(object) : object->tag != L"BTN ")) {
+            object->visible = group->second;
+        }
+    }
+}
+
 void SetButtonState(CGLObjectBTN* button, int state) {
     if (state != button->state) {
         button->state = state;
@@ -51,19 +75,20 @@ void CChildView::ShowButtons(bool show) {
         // While hidden the buttons did not follow the tree's clicks. Shown beside the tree they
         // are kept in step with it (see SyncButtonsToTree), so each starts as what is drawn of
         // its group: on when an object of its id is shown. A button whose id no object has
-        // keeps its state.
+        // keeps its state. One pass over the objects, then one over the buttons: a scene may
+        // hold thousands of each.
         const std::vector<CGLObject*>& objects = SceneObjects();
-        for (CGLObjectBTN* button : ButtonsOf(objects)) {
-            bool grouped = false;
-            bool shown = false;
-            for (const CGLObject* object : objects) {
-                if (object && object->id == button->id && object->tag != L"BTN " && object->tag != L"LOGO") {
-                    grouped = true;
-                    shown = shown || object->visible != 0;
-                }
+        std::unordered_map<int, bool> shownOfId;  // ids that group objects: whether one is shown
+        for (const CGLObject* object : objects) {
+            if (IsGrouped(object)) {
+                bool& shown = shownOfId[object->id];
+                shown = shown || object->visible != 0;
             }
-            if (grouped) {
-                SetButtonState(button, shown ? 1 : 0);
+        }
+        for (CGLObjectBTN* button : ButtonsOf(objects)) {
+            const auto group = shownOfId.find(button->id);
+            if (group != shownOfId.end()) {
+                SetButtonState(button, group->second ? 1 : 0);
             }
         }
     } else if (!show && m_nButtonLayoutMode == 2) {
@@ -140,13 +165,13 @@ void CChildView::SyncButtonsToTree() {
             }
         }
     }
+    // Runs on every cycle step while the buttons are in use. Several buttons of one id: the
+    // last in list order decides, as if each were applied in turn.
+    std::unordered_map<int, int> stateOfId;
     for (const CGLObjectBTN* button : buttons) {
-        for (CGLObject* other : objects) {
-            if (other && other->tag != L"BTN " && other->id == button->id) {
-                other->visible = button->state;
-            }
-        }
+        stateOfId[button->id] = button->state;
     }
+    ApplyGroupStates(objects, stateOfId, false);
 }
 
 // The parser gives each new cycle block the tree's marks; an id that no node stands for has
@@ -159,16 +184,14 @@ void CChildView::ShowButtonOnlyGroups() {
     }
     const std::vector<CGLObject*>& objects = SceneObjects();
     const std::vector<int> nodeIds = m_frame->TreeGetIds();
+    // Runs on every cycle step. Several buttons of one id: the last in list order decides.
+    std::unordered_map<int, int> stateOfId;
     for (const CGLObjectBTN* button : ButtonsOf(objects)) {
-        if (Contains(nodeIds, button->id)) {
-            continue;
-        }
-        for (CGLObject* other : objects) {
-            if (other && other->tag != L"BTN " && other->tag != L"LOGO" && other->id == button->id) {
-                other->visible = button->state;
-            }
+        if (!Contains(nodeIds, button->id)) {
+            stateOfId[button->id] = button->state;
         }
     }
+    ApplyGroupStates(objects, stateOfId, true);
 }
 
 // A click in the tree gives every object the marks of the tree; an id that no node stands for

@@ -235,6 +235,53 @@ TEST_P(SceneParserLayout, CycleStepReplacesByTagAndIdAndCarriesState) {
     EXPECT_EQ(Ids(host.parser.Objects()), (std::vector<int>{-1, 3, 4, 6, 9, -1, 4, 7, 5, 2}));
 }
 
+// Buttons and fields that share an id all take over what the first of their id had before
+// the step, whatever the others had.
+TEST_P(SceneParserLayout, CycleStepCarriesTheFirstStateOfEachId) {
+    SceneWriter writer(Version());
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        writer.BeginCycle();
+        for (int i = 0; i < 2; ++i) {
+            AddObject(writer, "BTN ", WithId(5));
+            AddObject(writer, "FLD ", WithId(2));
+        }
+        writer.EndCycle();
+    }
+    ASSERT_EQ(host.Open(folder.Write("same-ids.Orbiscope", writer)), 1);
+    std::vector<CGLObjectBTN*> buttons;
+    std::vector<CGLObjectFLD*> fields;
+    for (CGLObject* object : host.parser.Objects()) {
+        if (auto* button = dynamic_cast<CGLObjectBTN*>(object)) {
+            buttons.push_back(button);
+        } else if (auto* field = dynamic_cast<CGLObjectFLD*>(object)) {
+            fields.push_back(field);
+        }
+    }
+    ASSERT_EQ(buttons.size(), 2u);
+    ASSERT_EQ(fields.size(), 2u);
+    buttons[0]->state = 0;
+    buttons[1]->pressed = 1;
+    fields[0]->currentCamera = MovedCamera();
+    const LookAtCamera second = fields[1]->currentCamera;
+
+    ASSERT_EQ(host.Step(1), 1);
+    int newButtons = 0;
+    int newFields = 0;
+    for (CGLObject* object : host.parser.Objects()) {
+        if (auto* button = dynamic_cast<CGLObjectBTN*>(object)) {
+            ++newButtons;
+            EXPECT_EQ(button->state, 0);
+            EXPECT_EQ(button->pressed, 0);
+        } else if (auto* field = dynamic_cast<CGLObjectFLD*>(object)) {
+            ++newFields;
+            EXPECT_EQ(field->currentCamera, MovedCamera());
+        }
+    }
+    EXPECT_EQ(newButtons, 2);
+    EXPECT_EQ(newFields, 2);
+    EXPECT_FALSE(second == MovedCamera());
+}
+
 // The length word of a cycle record is not read: the blocks are found by their block sizes
 // whatever it holds (0, negative, only the block-size word, far past the end), so the objects
 // outside the blocks are made once and each block only on its own step.

@@ -11,6 +11,7 @@
 #include "HostServices.h"
 #include "KeyTracker.h"
 #include "VirtualKeys.h"
+#include "XKeyboard.h"
 
 namespace {
 
@@ -172,6 +173,56 @@ TEST_F(KeyTrackerTest, UnmarkedRepeatReleasesOfAHeldKeyNeverArrive) {
             EXPECT_TRUE(host::IsKeyDown(virtualKey));
             tracker->ReleaseAll();
         }
+    }
+}
+
+// Writes down the presses and releases of Shift ("S") and X it receives, each with whether
+// the tracker held Shift down while it was handled: "X-+" is a release of X with Shift down.
+class ShiftLog : public QWidget {
+public:
+    std::string log;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { Note('+', event); }
+    void keyReleaseEvent(QKeyEvent* event) override { Note('-', event); }
+
+private:
+    void Note(char kind, QKeyEvent* event) {
+        if (!log.empty()) {
+            log += ' ';
+        }
+        log += event->key() == Qt::Key_Shift ? 'S' : 'X';
+        log += kind;
+        log += host::IsKeyDown(VK_SHIFT) ? '+' : '-';
+        event->accept();
+    }
+};
+
+// A release held back to tell it from a repeat is still handled before every event that came
+// after it, and with the keys held as they were when it came: X released before Shift sees
+// Shift down, however the events are spaced and whoever made them.
+TEST_F(KeyTrackerTest, HeldBackReleaseKeepsItsPlaceAmongTheKeyEvents) {
+    KeyTracker::Instance()->SetHeldQuery([](quint32) { return false; });  // the server is ahead
+    const struct {
+        const char* script;
+        const char* log;
+    } cases[] = {
+        {"S+ X+ X- S-", "S++ X++ X-+ S--"},                // in one go
+        {"S+ X+ X- qS-", "S++ X++ X-+ S--"},               // Shift's release made by the application
+        {"S+ X+ X- | S-", "S++ X++ X-+ S--"},              // a pause before Shift's release
+        {"S+ | X+ | X- | S-", "S++ X++ X-+ S--"},          // slow typing
+        {"S+ X+ S- X-", "S++ X++ S-- X--"},                // Shift released first, in one go
+        {"S+ X+ S- | X-", "S++ X++ S-- X--"},              // ... and with a pause
+        {"S+ X+ X* X* X- S-", "S++ X++ X++ X++ X-+ S--"},  // X repeats while Shift is held
+        {"qS+ qX+ qX- qS-", "S++ X++ X-+ S--"},            // all made by the application
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        ShiftLog widget;
+        XKeyboard(&widget).Play(std::string(c.script) + " |");
+        EXPECT_EQ(widget.log, c.log);
+        EXPECT_FALSE(host::IsKeyDown(VK_SHIFT));
+        EXPECT_FALSE(host::IsKeyDown('X'));
     }
 }
 

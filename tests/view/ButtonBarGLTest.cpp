@@ -372,6 +372,90 @@ TEST_F(ButtonBar, RowIsOrderedByIdAndEachButtonStepsByItsOwnWidth) {
     }
 }
 
+// Buttons and groups in one list, with two buttons of one id that disagree: applied in list
+// order, the last button of an id decides for its group; the logo and the buttons themselves
+// are not in any group (SyncButtonsToTree switches the logo as any other object); an id that
+// a tree node stands for is left to the tree between cycle steps.
+TEST_F(ButtonBar, GroupsFollowTheLastButtonOfTheirIdAndButtonsShowWhatIsDrawn) {
+    struct Item {
+        const wchar_t* tag;
+        int id;
+        int visible;  // objects
+        int state;    // buttons
+    };
+    for (const bool offThenOn : {true, false}) {
+        SCOPED_TRACE(offThenOn ? "buttons of id 2 off, then on" : "on, then off");
+        const int last = offThenOn ? 1 : 0;
+        const Item items[] = {
+            {L"POLY", 1, 1, 0},  // the tree has a node for id 1
+            {L"POLY", 2, 0, 0},    {L"POLY", 2, 1, 0}, {L"LOGO", 2, 0, 0}, {L"BTN ", 2, 1, 1 - last},
+            {L"BTN ", 2, 1, last}, {L"POLY", 3, 0, 0}, {L"BTN ", 3, 1, 1}, {L"BTN ", 3, 1, 0},
+            {L"BTN ", 1, 1, 0},    {L"BTN ", 4, 1, 0},  // only the logo has id 4
+            {L"LOGO", 4, 1, 0},    {L"POLY", 5, 1, 0},  // no button
+            {L"POLY", 3, 0, 0},
+        };
+        auto make = [&](ProbeView& view) {
+            std::vector<CGLObject*> made;
+            for (const Item& item : items) {
+                CGLObject* object = nullptr;
+                if (std::wstring(item.tag) == L"BTN ") {
+                    auto* button = view.Add<CGLObjectBTN>();
+                    button->state = item.state;
+                    object = button;
+                } else {
+                    object = view.Add<RecordingProbe>("", nullptr, item.tag);
+                }
+                object->id = item.id;
+                object->visible = item.visible;
+                made.push_back(object);
+            }
+            return made;
+        };
+        auto visibility = [](const std::vector<CGLObject*>& objects) {
+            std::vector<int> v;
+            for (const CGLObject* o : objects) {
+                v.push_back(o->visible);
+            }
+            return v;
+        };
+        FakeFrame frame;
+        frame.TreeBuild({TreeItem{L"one", 1, 1, -1, 0}});
+
+        {
+            ProbeView view;
+            view.SetFrame(&frame);
+            const std::vector<CGLObject*> objects = make(view);
+            view.ShowButtonOnlyGroups();
+            EXPECT_EQ(visibility(objects),
+                      (std::vector<int>{1, last, last, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0}));
+        }
+        {
+            ProbeView view;
+            view.SetFrame(&frame);
+            const std::vector<CGLObject*> objects = make(view);
+            view.SyncButtonsToTree();  // no scene file: no tree to keep in step
+            EXPECT_EQ(visibility(objects),
+                      (std::vector<int>{0, last, last, last, 1, 1, 0, 1, 1, 1, 1, 0, 1, 0}));
+        }
+        {
+            ProbeView view;
+            view.SetFrame(&frame);
+            const std::vector<CGLObject*> objects = make(view);
+            view.SetButtonLayoutMode(1);
+            view.ShowButtons(true);
+            std::vector<int> states;
+            for (CGLObject* o : objects) {
+                if (auto* button = dynamic_cast<CGLObjectBTN*>(o)) {
+                    states.push_back(button->state);
+                }
+            }
+            // Ids 2 (one shown), 3 (none shown), 3, 1 (shown), 4 (no group: kept).
+            EXPECT_EQ(states, (std::vector<int>{1, 1, 0, 0, 1, 0}));
+            EXPECT_EQ(visibility(objects), (std::vector<int>{1, 0, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0}));
+        }
+    }
+}
+
 TEST(ButtonWindowPictures, NormalAndDimmedBytesForDarkAndBrightBackgrounds) {
     struct Case {
         int bright;

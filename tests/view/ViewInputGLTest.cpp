@@ -24,6 +24,8 @@
 #include "ViewNavigation.h"
 #include "ViewSettings.h"
 #include "ViewTestSupport.h"
+#include "VirtualKeys.h"
+#include "XKeyboard.h"
 
 using namespace scenewriter;
 
@@ -489,6 +491,44 @@ TEST_F(ViewInput, HeldKeyWithUnmarkedRepeatReleasesCountsOnce) {
     constexpr quint32 kXKeyCodeControlL = 37;
     hold(view, Qt::Key_Control, kXKeyCodeControlL, [&] { EXPECT_TRUE(view.CtrlPause()); });
     EXPECT_FALSE(view.CtrlPause());
+}
+
+// Shift with a preset key: the preset acts on the key's release and reads Shift as held at
+// that release, however quickly the keys come (a release from the keyboard waits for the
+// events queued after it, to tell it from a repeat). Events as Qt makes them from the X
+// server's, or made by the application (q), without a pause unless "|" says so.
+TEST_F(ViewInput, ShiftWithAPresetKeyKeepsTheOrderOfTheKeys) {
+    m_tracker->SetHeldQuery([](quint32) { return false; });  // the server is ahead of the view
+    // The off-centre scene seen along x, from -x with Shift, its centre kept in place.
+    const LookAtCamera plain = Camera({7, -2, 0, 2, -2, 0, 0, 0, 1});
+    const LookAtCamera shifted = Camera({-3, 2, 0, 2, 2, 0, 0, 0, 1});
+    const struct {
+        const char* name;
+        const char* script;
+        LookAtCamera expected;
+    } cases[] = {
+        {"typed quickly, in one go", "S+ X+ X- S-", shifted},
+        {"Shift released by the application", "S+ X+ X- qS-", shifted},
+        {"slow typing", "S+ | X+ | X- | S-", shifted},
+        {"X repeating while Shift is held", "S+ X+ | X* | X* | X- S-", shifted},
+        {"Shift released first, in one go", "S+ X+ S- X-", plain},
+        {"Shift released first, a pause before X", "S+ X+ S- | X-", plain},
+        {"X alone", "X+ X-", plain},
+        {"made by the application, in one go", "qS+ qX+ qX- qS-", shifted},
+        {"Z reads Shift itself", "S+ Z+ Z- S-", Camera({4, 0, -5, 4, 0, 0, 0, 1, 0})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        ProbeView view;
+        view.ResizeClient(600, 400);
+        CGLObjectFLD* field = AddOffCentreField(view);
+        clock.now += 1000;
+        XKeyboard(&view).Play(std::string(c.script) + " |");
+        // Applied once: a second application within half a second would also centre the scene.
+        EXPECT_CAMERA_NEAR(field->currentCamera, c.expected, 1e-9);
+        EXPECT_FALSE(host::IsKeyDown(VK_SHIFT));
+    }
 }
 
 TEST_F(ViewInput, ArrowKeysPanAndCtrlArrowsZoom) {
