@@ -44,6 +44,18 @@ QString Text(const char* english, const char* japanese) {
     return QString::fromUtf8(IsEnglishUI() ? english : japanese);
 }
 
+// Opens a page in the desktop's browser. When none can be started the box names the page, so
+// that it can still be opened by hand.
+void OpenInBrowser(const QUrl& page) {
+    if (!OpenUrl(page)) {
+        platform::ShowMessageBox(Text("No web browser could be started to show the help page\n%1",
+                                      "ヘルプ ページを表示する Web ブラウザーを起動できません。\n%1")
+                                     .arg(page.isLocalFile() ? page.toLocalFile() : page.toString())
+                                     .toStdWString(),
+                                 MB_OK | MB_ICONWARNING);
+    }
+}
+
 // Qt reads "[*]" in a window title as the modified-marker placeholder; "[*][*]" shows it
 // literally. Titles come from file names, which may hold it.
 QString EscapeTitle(QString text) {
@@ -375,7 +387,7 @@ void CMainFrame::OnHelpAboutVR() {
 }
 
 void CMainFrame::OnHelpWebPage() {
-    OpenUrl(MakerWebPage(IsEnglishUI() != 0));
+    OpenInBrowser(MakerWebPage(IsEnglishUI() != 0));
 }
 
 void CMainFrame::OnAppAbout() {
@@ -413,14 +425,7 @@ void CMainFrame::WriteHelpSet(const std::vector<HelpFile>& files) {
             pages[i] = path;
         }
     }
-    const QString page = IsEnglishUI() ? pages[1] : pages[0];
-    if (!OpenUrl(QUrl::fromLocalFile(page))) {
-        platform::ShowMessageBox(Text("No web browser could be started to show the help page\n%1",
-                                      "ヘルプ ページを表示する Web ブラウザーを起動できません。\n%1")
-                                     .arg(page)
-                                     .toStdWString(),
-                                 MB_OK | MB_ICONWARNING);
-    }
+    OpenInBrowser(QUrl::fromLocalFile(IsEnglishUI() ? pages[1] : pages[0]));
 }
 
 void CMainFrame::ShowHelp() {

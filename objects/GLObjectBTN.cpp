@@ -63,11 +63,15 @@ void CGLObjectBTN::ConvertPicture(const unsigned char* rows, int64 rowBytes) {
         image.clear();
         return;
     }
-    image.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-    for (int i = 0; i < height; ++i) {
-        const unsigned char* in = rows + i * rowLength;
-        unsigned char* out = image.data() + static_cast<size_t>(i) * width * 4;
-        for (int j = 0; j < width; ++j) {
+    // Offsets in size_t: 4 x width alone leaves int above 536,870,911 pixels.
+    const size_t w = static_cast<size_t>(width);
+    const size_t h = static_cast<size_t>(height);
+    const size_t inStride = static_cast<size_t>(rowLength);
+    image.assign(w * h * 4, 0);
+    for (size_t i = 0; i < h; ++i) {
+        const unsigned char* in = rows + i * inStride;
+        unsigned char* out = image.data() + i * w * 4;
+        for (size_t j = 0; j < w; ++j) {
             out[4 * j + 0] = in[3 * j + 2];
             out[4 * j + 1] = in[3 * j + 1];
             out[4 * j + 2] = in[3 * j + 0];

@@ -21,6 +21,45 @@ namespace {
 
 class AppGLTest : public ShellTest {
 protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        // The view shows the sample once per process, on the first paint of a view that has no
+        // start-up file; each test here starts the program as a new process would.
+        CChildView::SetSampleTried(false);
+    }
+
+    // A small scene: a red square in one field on a blue background, and a view of 360 x 320
+    // (tall enough for the panes beside it, at their own least heights).
+    std::string SquareScene(const char* name) {
+        scenewriter::SceneWriter writer(2);
+        scenewriter::EnvironmentRecord env;
+        env.windowSize = std::pair<int32_t, int32_t>{360, 320};
+        env.backgroundColor = scenewriter::SurfaceMesh::Rgb(0, 0, 200);
+        env.Write(writer, scenewriter::CommonFields{});
+        scenewriter::CommonFields light;
+        light.id = 30;
+        scenewriter::LightRecord().Write(writer, light);
+        scenewriter::CommonFields field;
+        field.id = 1;
+        field.fieldId = 1;
+        scenewriter::FieldRecord().Write(writer, field);
+        scenewriter::PolyRecord square;
+        square.surfaceFlags = 0x6;
+        square.color = scenewriter::SurfaceMesh::Rgb(255, 0, 0);
+        std::fill(std::begin(square.min), std::end(square.min), -1.0f);
+        std::fill(std::begin(square.range), std::end(square.range), 2.0f);
+        square.AddPolygon(
+            {square.AddVertex(-0.2f, -0.2f, 0, 0, 0, 1), square.AddVertex(0.2f, -0.2f, 0, 0, 0, 1),
+             square.AddVertex(0.2f, 0.2f, 0, 0, 0, 1), square.AddVertex(-0.2f, 0.2f, 0, 0, 0, 1)});
+        scenewriter::CommonFields surface;
+        surface.id = 5;
+        surface.fieldId = 1;
+        writer.Object("POLY", surface, square.Tagged(), square.Legacy());
+        const std::string path = m_folder.filePath(QString::fromLatin1(name)).toStdString();
+        EXPECT_TRUE(writer.Save(path));
+        return path;
+    }
+
     bool Start(std::vector<std::wstring> args) {
         args.insert(args.begin(), L"/opt/orbiscope/Orbiscope");
         return theApp.InitInstance(args);
@@ -120,32 +159,7 @@ CChildView* g_markedView = nullptr;
 // before a frame of it reaches the screen, at the size the scene's layout gives the view
 // (a tagged file shows its panes, the environment record sizes the window).
 TEST_F(AppGLTest, StartUpSceneIsDrawnOnceAtItsFinalSizeBeforeItIsShown) {
-    scenewriter::SceneWriter writer(2);
-    scenewriter::EnvironmentRecord env;
-    // Tall enough for the panes beside the view (their own least heights).
-    env.windowSize = std::pair<int32_t, int32_t>{360, 320};
-    env.backgroundColor = scenewriter::SurfaceMesh::Rgb(0, 0, 200);
-    env.Write(writer, scenewriter::CommonFields{});
-    scenewriter::CommonFields light;
-    light.id = 30;
-    scenewriter::LightRecord().Write(writer, light);
-    scenewriter::CommonFields field;
-    field.id = 1;
-    field.fieldId = 1;
-    scenewriter::FieldRecord().Write(writer, field);
-    scenewriter::PolyRecord square;
-    square.surfaceFlags = 0x6;
-    square.color = scenewriter::SurfaceMesh::Rgb(255, 0, 0);
-    std::fill(std::begin(square.min), std::end(square.min), -1.0f);
-    std::fill(std::begin(square.range), std::end(square.range), 2.0f);
-    square.AddPolygon({square.AddVertex(-0.2f, -0.2f, 0, 0, 0, 1), square.AddVertex(0.2f, -0.2f, 0, 0, 0, 1),
-                       square.AddVertex(0.2f, 0.2f, 0, 0, 0, 1), square.AddVertex(-0.2f, 0.2f, 0, 0, 0, 1)});
-    scenewriter::CommonFields surface;
-    surface.id = 5;
-    surface.fieldId = 1;
-    writer.Object("POLY", surface, square.Tagged(), square.Legacy());
-    const std::string scene = m_folder.filePath(QStringLiteral("square.Orbiscope")).toStdString();
-    ASSERT_TRUE(writer.Save(scene));
+    const std::string scene = SquareScene("square.Orbiscope");
 
     g_marks.clear();
     g_markedView = nullptr;
@@ -187,7 +201,11 @@ TEST_F(AppGLTest, ExitSavesTheViewSettings) {
 TEST_F(AppGLTest, OculusModeRendersContinuouslyExceptWhileTheWindowMoves) {
     SimOculusHooks sim;
     ASSERT_TRUE(sim.Load(SIM_OCULUS_DIR));
-    ASSERT_TRUE(Start({L"-OCULUS", L"-WIDTH", L"320", L"-HEIGHT", L"200"}));
+    // A view without objects draws no frame at all: a scene of the test's own, light enough
+    // that the frames counted below come quickly on a busy machine.
+    const std::string scene = SquareScene("square.Orbiscope");
+    ASSERT_TRUE(Start({L"-OCULUS", L"-WIDTH", L"320", L"-HEIGHT", L"200", L"-OST",
+                       QString::fromStdString(scene).toStdWString()}));
     CMainFrame* frame = theApp.MainFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     QTest::qWait(CMainFrame::kSizeMoveSettleMs + 100);

@@ -273,6 +273,53 @@ TEST_F(MainFrameGLTest, WebPageInTheInterfaceLanguage) {
     EXPECT_NE(MakerWebPage(true), MakerWebPage(false));
 }
 
+// Each of the three Help items that open a page says so when no browser can be started, in the
+// interface language and naming what it was to show; with a browser none of them shows a box.
+TEST_F(MainFrameGLTest, EveryPageCommandSaysSoWhenNoBrowserStarts) {
+    const struct {
+        const char* name;
+        int command;
+        const char* englishPage;  // the file name, or the whole address
+        const char* japanesePage;
+    } rows[] = {
+        {"viewer help", CMainFrame::ID_HELP_VIEWER, "Orbiscope_Help_0_E.html", "Orbiscope_Help_0_J.html"},
+        {"VR help", CMainFrame::ID_HELP_ABOUT_VR, "Orbiscope_Help5_0_E.html", "Orbiscope_Help5_0_J.html"},
+        {"web page", CMainFrame::ID_HELP_WEBPAGE, "https://www.nimbrel.example/en/",
+         "https://www.nimbrel.example/ja/"},
+    };
+    for (const auto& row : rows) {
+        for (bool japanese : {false, true}) {
+            for (bool browser : {true, false}) {
+                SCOPED_TRACE(std::string(row.name) + (japanese ? ", Japanese" : ", English") +
+                             (browser ? "" : ", no browser"));
+                SetJapanese(japanese);
+                std::vector<QUrl> asked;
+                SetOpenUrlFunction([&](const QUrl& url) {
+                    asked.push_back(url);
+                    return browser;
+                });
+                m_boxes->shown.clear();
+                auto frame = MakeFrame();
+                frame->Action(row.command)->trigger();
+                ASSERT_EQ(asked.size(), 1u);
+                const QString page = QString::fromUtf8(japanese ? row.japanesePage : row.englishPage);
+                const QString shown = asked[0].isLocalFile() ? asked[0].toLocalFile() : asked[0].toString();
+                EXPECT_TRUE(shown.endsWith(page)) << shown.toStdString();
+                if (browser) {
+                    EXPECT_TRUE(m_boxes->shown.empty());
+                    continue;
+                }
+                ASSERT_EQ(m_boxes->shown.size(), 1u);
+                const QString expected =
+                    QString::fromUtf8(japanese ? "ヘルプ ページを表示する Web ブラウザーを起動できません。\n"
+                                               : "No web browser could be started to show the help page\n") +
+                    shown;
+                EXPECT_EQ(QString::fromStdWString(m_boxes->shown[0].text), expected);
+            }
+        }
+    }
+}
+
 TEST_F(MainFrameGLTest, MissingOpenVRRuntimeShowsOneBoxAndRunsAsDesktopViewer) {
     GetAppState().openVR = true;
     auto frame = MakeFrame();
