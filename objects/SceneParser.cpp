@@ -542,6 +542,12 @@ int SceneParser::ParseScene(const wchar_t* path, int cycleIndex) {
     if (generation == 0) {
         m_hasTree = false;
         ClearObjects();
+        if (!m_fileRead) {
+            // The image of the file read before (kept for its cycle blocks) goes with its
+            // objects, before this file is read: not both in memory at once, and none left
+            // when this read fails.
+            m_image = ImageBuffer();
+        }
     }
     if (!m_fileRead) {
         if (!ReadWholeFile(path)) {

@@ -65,6 +65,11 @@ CChildView::CChildView(QWidget* parent)
     InitVolumeRefinement();
     // The first composed frame after a scene was drawn is when the user sees it.
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+        if (m_releaseAfterShownFrame && (m_sceneFrameUnshown || SceneObjects().empty())) {
+            // What the driver still held for the frames of the scene that went is free now.
+            m_releaseAfterShownFrame = false;
+            ReleaseSceneMemory();
+        }
         if (m_sceneFrameUnshown) {
             m_sceneFrameUnshown = false;
             phasetrace::Mark("scene-frame-shown", true);

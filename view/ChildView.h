@@ -382,6 +382,9 @@ protected:
     virtual const std::vector<CGLObject*>& SceneObjects() const { return m_parser->Objects(); }
     // Changes whenever objects enter or leave SceneObjects().
     virtual unsigned SceneObjectsRevision() const { return m_parser->ObjectListRevision(); }
+    // Gives the memory that the deleted objects of a scene held back to the system; called
+    // when an open has deleted the objects of the scene shown before it.
+    virtual void ReleaseSceneMemory();
 
     void initializeGL() override;
     void resizeGL(int w, int h) override;
@@ -541,6 +544,9 @@ private:
     // ---- Frames that would not be seen
     // A frame with the scene drawn that has not reached the screen yet.
     bool m_sceneFrameUnshown = false;
+    // An open deleted the objects of the scene shown before: the memory they held went back
+    // at once, what the driver held for their frames goes after the next frame is shown.
+    bool m_releaseAfterShownFrame = false;
     // Layout changes queued by a paint (panes, window size of a newly opened scene).
     int m_layoutsPending = 0;
     // Whether a frame drawn now would reach the screen as it is: not while the shown window

@@ -17,6 +17,7 @@
 #include "GLObjectBTN.h"
 #include "GLObjectENV.h"
 #include "GLObjectFLD.h"
+#include "HeapPages.h"
 #include "IViewFrame.h"
 #include "MessageBox.h"
 #include "MouseOperation.h"
@@ -78,7 +79,17 @@ void CChildView::OpenFile(const std::wstring& path) {
     m_bGradient = 0;
     m_parser->ResetForNewFile();  // cycle -1, not read, zero header, no tree
 
-    if (!LoadFile(path, 0)) {
+    const bool hadObjects = !SceneObjects().empty();
+    const unsigned revision = SceneObjectsRevision();
+    const bool loaded = LoadFile(path, 0);
+    if (hadObjects && SceneObjectsRevision() != revision) {
+        // The objects of the scene shown before are gone (also when the new file then failed
+        // to load): what they, their display lists and their frames held goes back now, and
+        // the new scene's first draw gets fresh memory as the first scene's did.
+        ReleaseSceneMemory();
+        m_releaseAfterShownFrame = true;
+    }
+    if (!loaded) {
         if (SceneObjects().empty()) {
             // The parser had already dropped the old objects: the view stays as with no file
             // (no cycle for the timer to step), and reopening the old file loads it again.
@@ -228,6 +239,10 @@ int CChildView::ParseScene(const std::wstring& path, int cycleIndex) {
 
 void CChildView::ClearObjects() {
     m_parser->ClearObjects();
+}
+
+void CChildView::ReleaseSceneMemory() {
+    platform::ReleaseFreedHeap();
 }
 
 void CChildView::AfterPaint(std::function<void()> work) {

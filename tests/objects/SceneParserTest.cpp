@@ -695,6 +695,30 @@ TEST(SceneParser, FileOf2GiBIsRefused) {
     EXPECT_THROW(host.Open(wide), SceneFormatError);
 }
 
+// The image a cycled scene keeps for its blocks goes with the scene's objects when another
+// file is opened, before that file is read: never both at once, and nothing of the old scene
+// left when the new file is refused while it is read.
+TEST(SceneParser, ImageOfACycledSceneGoesWithItsObjects) {
+    ScratchFolder folder;
+    SceneWriter cycled(2);
+    for (int block = 0; block < 2; ++block) {
+        cycled.BeginCycle();
+        AddObject(cycled, "LINE", WithId(1));
+        cycled.EndCycle();
+    }
+    FakeSceneHost host;
+    ASSERT_EQ(host.Open(folder.Write("cycled.Orbiscope", cycled)), 1);
+    ASSERT_GT(host.parser.Image().size, 0);
+
+    const std::wstring wide = folder.Write("huge.Orbiscope", SceneWriter(2));
+    const std::string path(wide.begin(), wide.end());
+    ASSERT_EQ(truncate(path.c_str(), int64(1) << 31), 0);
+    EXPECT_THROW(host.Open(wide), SceneFormatError);
+    EXPECT_TRUE(host.parser.Objects().empty());
+    EXPECT_EQ(host.parser.Image().size, 0);
+    EXPECT_EQ(host.parser.Image().data, nullptr);
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // A file too large for the memory the process may have is a file that cannot be read: the
 // walker returns 0 instead of ending the program with an allocation failure. Runs in a child
