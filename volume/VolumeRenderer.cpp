@@ -335,6 +335,12 @@ void VolumeRenderer::Render(const float mvp[16]) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
     vis_gl::BindFramebuffer(shared.framebuffer);
     glScissor(scratch[0], scratch[1], scratch[2], scratch[3]);
+    // Cleared to alpha 0 whatever the scene clears with: the faces write alpha 1, so the rays
+    // tell a drawn position from a cleared texel (the scene's clear colour read as a position
+    // can lie inside the box).
+    GLfloat clearColour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const GLuint entryExitProgram = shared.entryExitProgram;
@@ -350,6 +356,7 @@ void VolumeRenderer::Render(const float mvp[16]) {
     glCullFace(GL_BACK);
     vis_gl::UseProgram(entryExitProgram);
     DrawPolygons(polygons);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     vis_gl::UnbindFramebuffer(shared.framebuffer);
     GL().BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
 
@@ -381,8 +388,6 @@ void VolumeRenderer::Render(const float mvp[16]) {
     vis_gl::SetVolumeTextureSize(rayCastProgram, m_volumeSize);
     vis_gl::SetUniformFloat(rayCastProgram, "value_range_min", m_valueRange[0]);
     vis_gl::SetUniformFloat(rayCastProgram, "value_range_max", m_valueRange[1]);
-    vis_gl::SetUniformInt(rayCastProgram, "view_width", shared.TargetWidth());
-    vis_gl::SetUniformInt(rayCastProgram, "view_height", shared.TargetHeight());
     vis_gl::SetUniformFloat(rayCastProgram, "step", sampleStep);
     vis_gl::SetUniformFloat(rayCastProgram, "colorbar_range_min", static_cast<float>(colorBar.rangeMin));
     vis_gl::SetUniformFloat(rayCastProgram, "colorbar_range_max", static_cast<float>(colorBar.rangeMax));
