@@ -331,6 +331,13 @@ void VolumeRenderer::Render(const float mvp[16]) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     // A blend left on by the scene would mix the stored positions with the cleared texels.
     glDisable(GL_BLEND);
+    // The faces are drawn also where the near or the far plane would cut them (their depth
+    // is not used): a cap at the near plane itself (a near clip at window depth 0) would
+    // otherwise lose the fragments that rounding puts in front of it, and back faces beyond
+    // the far plane would leave their rays without an exit. The rays stop at the scene's
+    // depth whatever their exit.
+    const GLboolean depthClamp = glIsEnabled(GL_DEPTH_CLAMP);
+    glEnable(GL_DEPTH_CLAMP);
     GLint previousFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
     vis_gl::BindFramebuffer(shared.framebuffer);
@@ -357,6 +364,9 @@ void VolumeRenderer::Render(const float mvp[16]) {
     vis_gl::UseProgram(entryExitProgram);
     DrawPolygons(polygons);
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    if (!depthClamp) {
+        glDisable(GL_DEPTH_CLAMP);
+    }
     vis_gl::UnbindFramebuffer(shared.framebuffer);
     GL().BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
 

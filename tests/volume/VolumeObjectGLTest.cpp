@@ -308,6 +308,8 @@ TEST_F(VolumeObject, OnlyTheBallShowsAroundTheBoxOutline) {
         {"dark, other size", 203, 157, qRgb(20, 20, 30), 1.0f, true, 100.0},
         {"black", 150, 110, qRgb(0, 0, 0), 0.0f, true, 100.0},
         {"light", 150, 110, qRgb(200, 200, 210), 0.5f, true, 100.0},
+        // Behind the ball the far plane cuts the box's back faces away: no exit there.
+        {"far plane through the box", 150, 110, qRgb(20, 20, 30), 0.5f, true, 8.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,6 +394,63 @@ TEST_F(VolumeObject, NearClipFollowsTheSettingsFrameByFrame) {
     EXPECT_TRUE(Near(clipped, 0, 255, 0, 3)) << Hex(clipped);
     GetViewSettings().nearClipEnabled = 0;
     EXPECT_TRUE(Near(Centre(Draw(volume)), 255, 0, 0, 3));
+}
+
+// A near clip at window depth 0 puts the plane, and the cap that closes the box, on the near
+// plane itself. It removes nothing that shows, so the picture is the one of a plane just
+// behind it (0.0001, the default): no seams where rounding would put parts of the cap in
+// front of the near plane, no rays without an entry.
+TEST_F(VolumeObject, NearClipAtTheNearPlaneDrawsAsJustBehindIt) {
+    // Blocks of two values, half transparent: every ray shows where it starts.
+    VolumeRecordFields fields = VolumeRecordFields::Grid(
+        16, 16, 16, [](int x, int y, int z) { return (x / 4 + y / 4 + z / 4) % 2 ? 0.8 : 0.3; });
+    fields.opacityX = std::vector<double>{0, 1};
+    fields.opacityY = std::vector<double>{0.2, 1};
+    fields.opacityStep = 0.05;
+    const struct {
+        const char* name;
+        std::vector<double> bounds;
+    } cases[] = {
+        {"eye in the box", {-2, 2, -2, 2, -4, 1.5}},
+        {"near plane through a corner", {-0.4, 0.6, -0.3, 0.7, -3, -0.8}},
+    };
+    auto draw = [this](CGLObjectVOLR* volume, float position) {
+        GetViewSettings().nearClipEnabled = 1;
+        GetViewSettings().nearClipPosition = position;
+        glClearColor(20 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-0.5, 0.5, -0.5, 0.5, 1.0, 100.0);  // the view's perspective planes
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotated(20.0, 1, 0, 0);
+        glRotated(30.0, 0, 1, 0);
+        glPushAttrib(0xFFFFF);
+        volume->Draw(POINT{}, nullptr, 0);
+        glPopAttrib();
+        return Grab();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fields.bounds = c.bounds;
+        CGLObjectVOLR* volume = Make(fields);
+        const QImage atNearPlane = draw(volume, 0.0f);
+        const QImage justBehind = draw(volume, 0.0001f);
+        int differing = 0;
+        int shown = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const QRgb a = atNearPlane.pixel(x, y);
+                const QRgb b = justBehind.pixel(x, y);
+                differing += Near(a, qRed(b), qGreen(b), qBlue(b), 2) ? 0 : 1;
+                shown += (b & 0xFFFFFF) != 0x14141E ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(shown, kSize * kSize / 4) << "the volume shows";
+    }
 }
 
 // Grids the object cannot draw, and a version-1 file: nothing is drawn and the scene stays.
