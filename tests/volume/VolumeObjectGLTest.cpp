@@ -490,8 +490,8 @@ TEST_F(VolumeObject, VolumesThatCannotBeDrawnLeaveTheSceneAlone) {
     EXPECT_EQ(Centre(Draw(legacy)), kBackground);
 }
 
-// Unchanged frames upload nothing and keep their targets; a new viewport size reallocates
-// them once.
+// Unchanged frames upload nothing and keep their targets. A smaller viewport draws in the
+// corner of the targets there; a larger one makes them grow, once.
 TEST_F(VolumeObject, SteadyFramesReuseTheirTextures) {
     VolumeRecordFields fields = Uniform(0.5);
     fields.opacityStep = 0.05;
@@ -504,10 +504,21 @@ TEST_F(VolumeObject, SteadyFramesReuseTheirTextures) {
     }
     EXPECT_EQ(volume->Renderer()->TransferUploads(), uploads);
     EXPECT_EQ(volume->Renderer()->TargetAllocations(), allocations);
-    glViewport(0, 0, kSize / 2, kSize / 2);
-    glPushAttrib(0xFFFFF);
-    volume->Draw(POINT{}, nullptr, 0);
-    glPopAttrib();
+    auto drawIn = [volume](int width, int height) {
+        glViewport(0, 0, width, height);
+        glPushAttrib(0xFFFFF);
+        volume->Draw(POINT{}, nullptr, 0);
+        glPopAttrib();
+    };
+    drawIn(kSize / 2, kSize / 2);
+    EXPECT_EQ(volume->Renderer()->TargetAllocations(), allocations);
+    EXPECT_EQ(volume->Renderer()->TargetWidth(), kSize);
+    Resize(kSize + 20, kSize - 10);
+    for (int i = 0; i < 3; ++i) {
+        drawIn(kSize + 20, kSize - 10);
+        drawIn(kSize / 2, kSize / 2);
+    }
     EXPECT_EQ(volume->Renderer()->TargetAllocations(), allocations + 1);
-    EXPECT_EQ(volume->Renderer()->TargetWidth(), kSize / 2);
+    EXPECT_EQ(volume->Renderer()->TargetWidth(), kSize + 20);
+    EXPECT_EQ(volume->Renderer()->TargetHeight(), kSize);
 }
