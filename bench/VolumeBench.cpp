@@ -13,6 +13,10 @@
 //   4. a frame of 100 small volumes (2 x 2 x 2 grids in a 10 x 10 grid of boxes) against a
 //      frame of one of them, each volume casting over its box's rectangle and, as before,
 //      over the whole viewport; and the OpenGL objects the 100 keep against the one.
+//   5. a frame of two small volumes in fields of different sizes (a quarter-window field in
+//      the lower left corner, then the whole window) against the same two in fields that
+//      reach equally far (the quarter field in the upper right corner), and the target
+//      allocations per frame of each.
 // The rasteriser's thread count matters; run it with each:
 //   LP_NUM_THREADS=2 xvfb-run -a build-dir/bench/volume_bench
 //   LP_NUM_THREADS=8 xvfb-run -a build-dir/bench/volume_bench
@@ -80,7 +84,8 @@ uniform int view_height;
 uniform vec3 background;
 out vec4 FragColor;
 
-)") + volume_shaders::RayCastFunctions + R"(
+)") + volume_shaders::RayCastFunctions +
+                                     R"(
 void main() {
     vec2 ndc = vec2(gl_FragCoord.x / float(view_width), gl_FragCoord.y / float(view_height)) * 2.0 - 1.0;
     vec4 n4 = InverseMatrix * vec4(ndc, -1.0, 1.0);
@@ -346,6 +351,49 @@ void ManySmallVolumes(FakeChildView& view) {
         VolumeContextResources::LiveSets());
 }
 
+// One frame of two volumes, the first in a quarter-window field at (x, y), the second in the
+// whole window.
+double TwoFieldFrame(const std::vector<std::unique_ptr<CGLObjectVOLR>>& volumes, int x, int y) {
+    SetUpFrame();
+    glFinish();
+    const auto t0 = Clock::now();
+    glPushAttrib(0xFFFFF);
+    glViewport(x, y, kWidth / 2, kHeight / 2);
+    volumes[0]->Draw(POINT{}, nullptr, 0);
+    glViewport(0, 0, kWidth, kHeight);
+    volumes[1]->Draw(POINT{}, nullptr, 0);
+    glPopAttrib();
+    glFinish();
+    return bench::Milliseconds(t0);
+}
+
+void FieldsOfTwoSizes(FakeChildView& view) {
+    std::vector<std::unique_ptr<CGLObjectVOLR>> volumes;
+    std::vector<uint8_t> bytes;
+    volumes.push_back(MakeVolume(view, SmallBox(44, 0.2), bytes));
+    volumes.push_back(MakeVolume(view, SmallBox(55, 0.2), bytes));
+    // The lower left field asks for targets of a quarter window, the upper right one for the
+    // whole window, as the second field does.
+    const int corner[2][2] = {{0, 0}, {kWidth / 2, kHeight / 2}};
+    std::vector<double> times[2];
+    int allocations[2] = {0, 0};
+    constexpr int kFrames = 15;
+    for (int c = 0; c < 2; ++c) {
+        TwoFieldFrame(volumes, corner[c][0], corner[c][1]);  // targets sized, transfer textures built
+        const int before = volumes[0]->Renderer()->TargetAllocations();
+        for (int i = 0; i < kFrames; ++i) {
+            times[c].push_back(TwoFieldFrame(volumes, corner[c][0], corner[c][1]));
+        }
+        allocations[c] = volumes[0]->Renderer()->TargetAllocations() - before;
+    }
+    std::printf("\n5. Two small volumes in fields of two sizes (median of %d frames):\n", kFrames);
+    std::printf("   fields of two sizes:          %7.2f ms, target allocations per frame %.1f\n",
+                Median(times[0]), static_cast<double>(allocations[0]) / kFrames);
+    std::printf("   fields reaching equally far:  %7.2f ms, target allocations per frame %.1f\n",
+                Median(times[1]), static_cast<double>(allocations[1]) / kFrames);
+    std::printf("   ratio %.3f\n", Median(times[0]) / Median(times[1]));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -416,6 +464,7 @@ int main(int argc, char** argv) {
                     side * side * 100.0, Median(times), perPixel, perPixel / fullPerPixel);
     }
     ManySmallVolumes(view);
+    FieldsOfTwoSizes(view);
     gl.Framebuffer().release();
     return 0;
 }

@@ -230,6 +230,7 @@ void CChildView::resizeGL(int, int) {
     phasetrace::Mark("view-resize", true);
     qCDebug(lcViewTrace) << "CChildView::OnSize()";
     // The canvas has the old size; the frame of the new one starts the volumes over.
+    PictureChanged();
     AbandonVolumeRefinement();
     ReleaseVolumeCanvas();
     if (m_pDC) {

@@ -248,6 +248,16 @@ public:
     // Frames requested so far (RenderFrame calls that were not dropped).
     int FrameRequests() const { return m_frameRequests; }
 
+    // ---- What a frame shows
+    // Counts the changes of what a frame would draw: the cameras, what is visible, the
+    // objects, the client size, the options, a cycle step, an animation step. It is bumped
+    // where the change is made, whether or not a frame is asked for with it (a touch step
+    // moves the cameras and leaves the frame to the idle tick); asking for a frame bumps it
+    // too. A picture kept from an earlier frame (the volume canvas) is used only while the
+    // count is the one it was drawn at.
+    void PictureChanged() { ++m_pictureRevision; }
+    uint64_t PictureRevision() const { return m_pictureRevision; }
+
     // ---- Display lists recorded after a shown frame (ChildViewLists.cpp)
     // One step of the recording (what the timer started by a shown frame runs).
     void RecordListsStep();
@@ -487,6 +497,7 @@ private:
     // Frame and paint guards, and the open waiting for the context.
     bool m_inFrame = false;
     int m_frameRequests = 0;
+    uint64_t m_pictureRevision = 0;
     uint32_t m_lastFrameMs = 0;  // how long the last frame took to draw
     bool m_inPaint = false;
     bool m_loading = false;
@@ -595,12 +606,16 @@ private:
     static constexpr double kVolumeStepWindows = 1.0;
     // Stops the refinement; whether one was under way (drawing, or waiting to be shown).
     bool AbandonVolumeRefinement();
+    // Whether the canvas holds the picture a frame drawn now would show up to its volume pass:
+    // the client size, the object list and the picture count it was captured at.
+    bool VolumeCanvasFits() const;
     void ReleaseVolumeCanvas();
     enum class VolumeRefinement { kNone, kRunning, kDrawn };
     VolumeRefinement m_volumeRefinement = VolumeRefinement::kNone;
     double m_volumeAreaAllowance = kVolumeAreaWindows;
     size_t m_nextVolume = 0;         // the first volume not yet in the canvas
     unsigned m_volumeRevision = 0;   // the object list the canvas was drawn from
+    uint64_t m_volumePicture = 0;    // the picture count the canvas was captured at
     bool m_volumesDeferred = false;  // the frame being drawn (or last drawn) left volumes out
     std::unique_ptr<VolumeCanvas> m_volumeCanvas;
     QTimer* m_volumeTimer = nullptr;

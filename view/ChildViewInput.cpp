@@ -391,6 +391,7 @@ bool CChildView::NavigateWithMouseOperations(const POINT* point, int wheelDelta,
         if (camera.SetViewMatrix(n) > 0.0 && CameraIsFinite(camera)) {
             field->currentCamera = camera;
             changed = true;
+            PictureChanged();
         }
     }
     setFocus(Qt::OtherFocusReason);

@@ -125,6 +125,7 @@ bool CChildView::LoadFile(const std::wstring& path, int cycle) {
     } loading(m_loading);
     // New objects (a cycle step replaces them too): the volumes still being drawn from the
     // old ones start over in the frame that shows the new.
+    PictureChanged();
     if (AbandonVolumeRefinement()) {
         update();
     }
@@ -360,6 +361,7 @@ void CChildView::SetVisibleObjects(const std::vector<int>& ids) {
         }
         object->visible = std::binary_search(sorted.begin(), sorted.end(), object->id) ? 1 : 0;
     }
+    PictureChanged();
 }
 
 std::vector<int> CChildView::GetCheckedTreeIds() {

@@ -207,6 +207,8 @@ void CChildView::ApplyCameraCommands(const NavigationCommandList& commands) {
     if (commands.empty()) {
         return;
     }
+    // Also where no frame is asked for with the step (touch steps are drawn by the idle tick).
+    PictureChanged();
     const std::vector<int> ids = GetActiveFieldIds();
     for (const NavigationCommand& command : commands) {
         CGLObjectFLD* field = command.field;
@@ -327,5 +329,6 @@ void CChildView::ApplyPreset(VGLib::Timer::Timer& timer, const std::vector<int>&
             field->currentCamera = result;
         }
     }
+    PictureChanged();
     timer.Start();
 }

@@ -78,6 +78,7 @@ void CChildView::RenderFrame() {
     }
     // Whatever changed, the volumes still being drawn into the canvas no longer fit it: the
     // frame asked for starts them again.
+    PictureChanged();
     AbandonVolumeRefinement();
     ++m_frameRequests;
     update();

@@ -35,7 +35,10 @@ void CChildView::StartTimers() {
         connect(m_cycleTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_CYCLE); });
         // A speed above 0 gives the animated objects steps to take again; a near clip changes
         // the picture. (The frame wakes the timers.)
-        AddOptionsListener(this, [this] { RenderFrame(); });  // removed by the destructor
+        AddOptionsListener(this, [this] {
+            PictureChanged();
+            RenderFrame();
+        });  // removed by the destructor
     }
     const AppState& app = GetAppState();
     m_timersOn = true;
@@ -290,7 +293,11 @@ void CChildView::OnIdleTick() {
     const std::vector<CGLObject*>& objects = AnimatedObjects();
     if (!completing && idletick::AnimationDue(m_animTimer.Elapsed(), GetAnimationSpeed())) {
         for (CGLObject* object : objects) {
+            const int before = object->anim.frame;
             object->AdvanceFrame();
+            if (object->anim.frame != before) {
+                PictureChanged();
+            }
         }
         m_animTimer.Start();
     }

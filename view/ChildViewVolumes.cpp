@@ -8,8 +8,10 @@
 // drawn, one more frame copies the canvas in place of its volume pass and shows the complete
 // picture, exactly the pixels a frame drawing every volume would show.
 //
-// Whatever asks for another frame meanwhile (navigation, a resize, a load, the tree, the
-// buttons, an exposure) starts over: that frame draws within the allowance again. Only the
+// Whatever changes the picture meanwhile (navigation, touch steps, a resize, a load, the tree,
+// the buttons, the options: everything that bumps the view's picture count) or asks for
+// another frame (an exposure) starts over: that frame draws within the allowance again, and
+// a canvas drawn for a picture that has changed is never shown. Only the
 // idle tick's frames (the button bar, the animation) wait for the complete picture, and
 // neither the animation nor the animation cycles step meanwhile, so that an animated scene
 // still completes each picture it shows. The head-mounted-display passes draw every volume in
@@ -56,6 +58,12 @@ bool CChildView::HasVolumeCanvas() const {
     return m_volumeCanvas && m_volumeCanvas->Exists();
 }
 
+bool CChildView::VolumeCanvasFits() const {
+    return HasVolumeCanvas() && m_volumeCanvas->Width() == ClientWidth() &&
+           m_volumeCanvas->Height() == ClientHeight() && SceneObjectsRevision() == m_volumeRevision &&
+           PictureRevision() == m_volumePicture;
+}
+
 int64 CChildView::VolumeAllowancePixels(double clientAreas) const {
     const double pixels = clientAreas * ClientWidth() * ClientHeight();
     return pixels < 9.0e18 ? static_cast<int64>(pixels) : INT64_MAX;
@@ -95,8 +103,7 @@ void CChildView::DrawVolumePass(const viewmath::RenderPass& pass) {
     const int h = ClientHeight();
     GLint frameBuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &frameBuffer);
-    if (m_volumeRefinement == VolumeRefinement::kDrawn && HasVolumeCanvas() && m_volumeCanvas->Width() == w &&
-        m_volumeCanvas->Height() == h && SceneObjectsRevision() == m_volumeRevision) {
+    if (m_volumeRefinement == VolumeRefinement::kDrawn && VolumeCanvasFits()) {
         // Every volume is in the canvas, over the same picture this frame has drawn so far.
         m_volumeCanvas->PaintColourInto(static_cast<GLuint>(frameBuffer));
         m_volumeRefinement = VolumeRefinement::kNone;
@@ -119,6 +126,7 @@ void CChildView::DrawVolumePass(const viewmath::RenderPass& pass) {
             m_volumeRefinement = VolumeRefinement::kRunning;
             m_nextVolume = next;
             m_volumeRevision = SceneObjectsRevision();
+            m_volumePicture = PictureRevision();
             m_volumesDeferred = true;
             m_volumeTimer->start();
         } else {
@@ -137,10 +145,7 @@ void CChildView::RefineVolumesStep() {
     if (m_loading || m_inPaint || m_inFrame) {
         return;  // a nested event loop inside a load or a frame; the next step comes after it
     }
-    const int w = ClientWidth();
-    const int h = ClientHeight();
-    if (!m_glReady || !HasVolumeCanvas() || m_volumeCanvas->Width() != w || m_volumeCanvas->Height() != h ||
-        SceneObjectsRevision() != m_volumeRevision) {
+    if (!m_glReady || !VolumeCanvasFits()) {
         // Changed without asking for a frame: the frame that shows the change starts over.
         if (AbandonVolumeRefinement()) {
             update();

@@ -1,6 +1,7 @@
 #include "VolumeContextResources.h"
 
 #include <QOpenGLContext>
+#include <algorithm>
 #include <unordered_map>
 
 #include "GLEntryPoints.h"
@@ -156,12 +157,14 @@ bool VolumeContextResources::BuildQuadVertexArray() {
 }
 
 void VolumeContextResources::ResizeTargets(int width, int height) {
-    if (width == targetWidth && height == targetHeight) {
+    if (width <= targetWidth && height <= targetHeight) {
         return;
     }
-    targetWidth = width;
-    targetHeight = height;
-    AllocateTargets(width, height);
+    // Volumes in fields of different sizes ask for different extents in every frame; the
+    // targets grow to hold the largest and each pass uses its corner of them.
+    targetWidth = std::max(width, targetWidth);
+    targetHeight = std::max(height, targetHeight);
+    AllocateTargets(targetWidth, targetHeight);
     vis_gl::AttachTexture2D(framebuffer, entryTexture, 0);
     vis_gl::AttachTexture2D(framebuffer, exitTexture, 1);
 }

@@ -34,9 +34,12 @@ public:
     bool IsReady() const { return m_ready; }
     // The context the set was made in (CurrentContextSerial).
     uint64_t ContextSerial() const { return m_contextSerial; }
-    // Targets of width x height (the window from its origin to the viewport's far corner, so
-    // that window coordinates address their texels); nothing happens at the current size.
+    // Targets that hold at least width x height (the window from its origin to the viewport's
+    // far corner, so that window coordinates address their texels). They only grow: a smaller
+    // request uses the corner of the ones there, and a larger one makes them the larger of the
+    // two sizes in each direction.
     void ResizeTargets(int width, int height);
+    // The size the targets have (0 x 0 until the first frame sizes them).
     int TargetWidth() const { return targetWidth; }
     int TargetHeight() const { return targetHeight; }
     // Allocations of the four targets so far (the first one at set-up included).

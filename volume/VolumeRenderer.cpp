@@ -331,10 +331,23 @@ void VolumeRenderer::Render(const float mvp[16]) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     // A blend left on by the scene would mix the stored positions with the cleared texels.
     glDisable(GL_BLEND);
+    // The faces are drawn also where the near or the far plane would cut them (their depth
+    // is not used): a cap at the near plane itself (a near clip at window depth 0) would
+    // otherwise lose the fragments that rounding puts in front of it, and back faces beyond
+    // the far plane would leave their rays without an exit. The rays stop at the scene's
+    // depth whatever their exit.
+    const GLboolean depthClamp = glIsEnabled(GL_DEPTH_CLAMP);
+    glEnable(GL_DEPTH_CLAMP);
     GLint previousFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
     vis_gl::BindFramebuffer(shared.framebuffer);
     glScissor(scratch[0], scratch[1], scratch[2], scratch[3]);
+    // Cleared to alpha 0 whatever the scene clears with: the faces write alpha 1, so the rays
+    // tell a drawn position from a cleared texel (the scene's clear colour read as a position
+    // can lie inside the box).
+    GLfloat clearColour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const GLuint entryExitProgram = shared.entryExitProgram;
@@ -350,6 +363,10 @@ void VolumeRenderer::Render(const float mvp[16]) {
     glCullFace(GL_BACK);
     vis_gl::UseProgram(entryExitProgram);
     DrawPolygons(polygons);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    if (!depthClamp) {
+        glDisable(GL_DEPTH_CLAMP);
+    }
     vis_gl::UnbindFramebuffer(shared.framebuffer);
     GL().BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
 
@@ -381,8 +398,6 @@ void VolumeRenderer::Render(const float mvp[16]) {
     vis_gl::SetVolumeTextureSize(rayCastProgram, m_volumeSize);
     vis_gl::SetUniformFloat(rayCastProgram, "value_range_min", m_valueRange[0]);
     vis_gl::SetUniformFloat(rayCastProgram, "value_range_max", m_valueRange[1]);
-    vis_gl::SetUniformInt(rayCastProgram, "view_width", shared.TargetWidth());
-    vis_gl::SetUniformInt(rayCastProgram, "view_height", shared.TargetHeight());
     vis_gl::SetUniformFloat(rayCastProgram, "step", sampleStep);
     vis_gl::SetUniformFloat(rayCastProgram, "colorbar_range_min", static_cast<float>(colorBar.rangeMin));
     vis_gl::SetUniformFloat(rayCastProgram, "colorbar_range_max", static_cast<float>(colorBar.rangeMax));

@@ -118,17 +118,22 @@ uniform float colorbar_range_max;
 uniform float value_range_min;
 uniform float value_range_max;
 uniform int ov_mode;
-uniform int view_width;
-uniform int view_height;
 out vec4 FragColor;
 
 )") + RayCastFunctions + R"(void main() {
-    vec2 uv = vec2(gl_FragCoord.x / float(view_width), gl_FragCoord.y / float(view_height));
-    float depth0 = texture(depth_texture, uv).x;
-    vec3 color0 = texture(color_texture, uv).rgb;
-    vec3 start = texture(front_points, uv).xyz;
-    vec3 end = texture(back_points, uv).xyz;
-    if (start == end) {
+    // Every scratch texture is read at this pixel's own texel: a filtered read would mix in
+    // a neighbour's, and beside the box's outline a cleared texel mixed into a surface
+    // position starts a ray somewhere inside the box.
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    float depth0 = texelFetch(depth_texture, texel, 0).x;
+    vec3 color0 = texelFetch(color_texture, texel, 0).rgb;
+    vec4 front = texelFetch(front_points, texel, 0);
+    vec4 back = texelFetch(back_points, texel, 0);
+    vec3 start = front.xyz;
+    vec3 end = back.xyz;
+    // The face passes write alpha 1 over cleared alpha 0: a ray runs only where both the
+    // entry and the exit surface were drawn.
+    if (front.a != 1.0 || back.a != 1.0 || start == end) {
         FragColor = vec4(color0, 1.0);
         gl_FragDepth = depth0;
         return;
@@ -138,6 +143,5 @@ out vec4 FragColor;
 }  // namespace
 
 const char* const RayCastFragmentShader = kRayCastFragment.c_str();
-
 
 }  // namespace volume_shaders

@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -20,9 +22,13 @@
 #include <memory>
 
 #include "ChildView.h"
+#include "GLObjectVOLR.h"
 #include "MainFrame.h"
 #include "MouseOperationModes.h"
+#include "ObjectFactory.h"
+#include "SceneRecordsENV.h"
 #include "SceneRecordsFLD.h"
+#include "SceneRecordsVOLR.h"
 #include "ShellTestSupport.h"
 #include "Stopwatch.h"
 #include "SurfaceRecords.h"
@@ -576,6 +582,72 @@ TEST_F(PropertiesWndGLTest, SpeedWakesTheSleepingIdleTimer) {
     EXPECT_TRUE(view->IdleTimerAwake());
     (void)m_pane.release();  // the frame owns its pane
     frame.reset();
+}
+
+// The colour the view shows at a client point, as its last frame left it (nothing is drawn).
+QRgb ShownPixel(CChildView* view, QPoint at) {
+    view->makeCurrent();
+    QOpenGLFunctions* gl = view->context()->functions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, view->defaultFramebufferObject());
+    const double ratio = view->devicePixelRatioF();
+    unsigned char rgba[4] = {};
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl->glReadPixels(static_cast<int>(at.x() * ratio),
+                     static_cast<int>((view->height() - 1 - at.y()) * ratio), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba);
+    return qRgb(rgba[0], rgba[1], rgba[2]);
+}
+
+// The near clip switched in the pane reaches a view whose idle timer sleeps: its next frame
+// comes at once and shows the volume clipped or whole, with no other input to bring it.
+TEST_F(PropertiesWndGLTest, NearClipSwitchRedrawsTheSleepingView) {
+    RegisterVolumeObjects();
+    CChildView::SetSampleTried(true);
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
+    GetViewSettings().nearClipPosition = 0.85f;  // through the middle of the box below
+    auto frame = std::make_unique<CMainFrame>();
+    frame->move(0, 0);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    CChildView* view = frame->View();
+
+    // An opaque box seen from its front: red in the half towards the viewer, green behind.
+    SceneWriter writer(2);
+    EnvironmentRecord env;
+    env.backgroundColor = SurfaceMesh::Rgb(20, 20, 30);
+    env.Write(writer, CommonFields::Of(-1, -1));
+    FieldRecord().Write(writer, CommonFields::Of(1, 1));
+    VolumeRecordFields box =
+        VolumeRecordFields::Grid(4, 4, 4, [](int, int, int z) { return z >= 2 ? 1.0 : 0.0; });
+    box.bounds = std::vector<double>{-0.3, 0.3, -0.3, 0.3, -0.3, 0.3};
+    box.colors = std::vector<int32_t>{SurfaceMesh::Rgb(0, 255, 0), SurfaceMesh::Rgb(255, 0, 0)};
+    box.opacityStep = 1.0;
+    box.Write(writer, CommonFields::Of(2, 1));
+    const QString path = m_folder.filePath(QStringLiteral("clip.Orbiscope"));
+    ASSERT_TRUE(writer.Save(path.toStdString()));
+    view->OpenFile(path.toStdWString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->FileRead(); }, 5000));
+
+    // The pane in a window of its own beside the frame: nothing it draws exposes the view.
+    MakePane();
+    m_pane->move(frame->frameGeometry().right() + 40, 0);
+    const QPoint centre(view->width() / 2, view->height() / 2);
+    auto shows = [&](int r, int g, int b) {
+        const QRgb p = ShownPixel(view, centre);
+        return std::abs(qRed(p) - r) <= 3 && std::abs(qGreen(p) - g) <= 3 && std::abs(qBlue(p) - b) <= 3;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(0, 255, 0); }, 5000)) << "the front half is clipped away";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->IdleTimerAwake(); }, 5000)) << "a static scene sleeps";
+
+    Choose("Near clip", QStringLiteral("Off"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(255, 0, 0); }, 5000)) << "the whole box is shown";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->IdleTimerAwake(); }, 5000));
+    Choose("Near clip", QStringLiteral("On"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(0, 255, 0); }, 5000)) << "clipped again";
+
+    m_pane.reset();
+    frame.reset();
+    ObjectFactory::RegisterVolumeObject(nullptr, nullptr);
 }
 
 }  // namespace

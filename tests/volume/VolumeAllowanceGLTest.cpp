@@ -199,6 +199,46 @@ TEST_F(VolumeAllowance, ChangesStartTheRefinementOverAndTheIdleTickWaits) {
     }
 }
 
+// A touch step moves the cameras and leaves its frame to the idle tick. The completion under
+// way must not go on to show its canvas, drawn for the old cameras: however many of its steps
+// come before the next frame, that frame draws the new cameras within the allowance, and the
+// picture completed afterwards is the full one for them.
+TEST_F(VolumeAllowance, TouchStepDuringTheCompletionNeverShowsTheOldCanvas) {
+    // One finger moved 20 pixels across and 5 down, as the manipulation processor reports it.
+    auto touchStep = [](CChildView& view) { view.OnManipulationDelta(2000.0f, 500.0f, 1.0f, 0.0f, 0.0f); };
+    auto turned = [&](const std::wstring& path) {
+        TestView view;
+        view.SetVolumeAreaAllowance(kNoAllowance);
+        view.ResizeClient(kSize, kSize);
+        view.OpenFile(path);
+        view.Frame();
+        touchStep(view);
+        return Rgb(view.Frame());
+    };
+    const std::wstring path = Save(StackOfVolumes(4), "four.Orbiscope");
+    const QImage full = turned(path);
+    const QImage firstOnly = turned(Save(StackOfVolumes(1), "one.Orbiscope"));
+    ASSERT_NE(full, firstOnly);
+    ASSERT_NE(full, Full(path)) << "the step turns the picture";
+
+    TestView view;
+    view.SetVolumeAreaAllowance(1.5);
+    view.ResizeClient(kSize, kSize);
+    view.OpenFile(path);
+    view.Frame();
+    ASSERT_TRUE(view.VolumeRefinementRunning());
+    const int requests = view.FrameRequests();
+    touchStep(view);
+    ASSERT_EQ(view.FrameRequests(), requests) << "the step asks for no frame";
+    for (int step = 0; step < 8 && view.VolumeRefinementRunning(); ++step) {
+        view.RefineVolumesStep();
+    }
+    EXPECT_EQ(Rgb(view.Frame()), firstOnly);
+    EXPECT_TRUE(view.VolumeRefinementRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.VolumeRefinementRunning(); }, 30000));
+    EXPECT_EQ(Rgb(view.Frame()), full);
+}
+
 // Animation cycles wait, as the animation does, for the picture of each block: a cycle step
 // due while the volumes are completed does not come, and comes once the picture is shown.
 TEST_F(VolumeAllowance, CycleStepsWaitForThePictureOfTheirBlock) {

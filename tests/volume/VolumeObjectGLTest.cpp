@@ -1,15 +1,18 @@
 // The volume object drawn for real in the GL fixture: a volume record written by the scene
 // writer, read by the object, ray-cast over a cleared background and read back as pixels.
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "FakeChildView.h"
 #include "GLEntryPoints.h"
 #include "GLFixture.h"
 #include "GLObjectVOLR.h"
+#include "ProxyGeometry.h"
 #include "SceneRecordsVOLR.h"
 #include "ViewSettings.h"
 #include "VolumeFixture.h"
@@ -274,6 +277,106 @@ TEST_F(VolumeObject, InvalidVoxelsAreTransparent) {
         << Hex(image.pixel(kSize / 2 + 12, kSize / 2));
 }
 
+// A ball of values in the middle of a box whose other values are transparent, seen at a
+// slant from (4, 3, 5) over a dark background: nothing but the ball may show. A ray runs only
+// between the box's own entry and exit at its pixel; a pixel beside the box's outline (whose
+// scratch texels keep the cleared value, or which only one face pass reached) casts none,
+// whatever the background colour would mean as a position in the box.
+TEST_F(VolumeObject, OnlyTheBallShowsAroundTheBoxOutline) {
+    constexpr int n = 16;
+    // Voxel centres from -1 to 1; values 1 within four voxels of the middle, 0 elsewhere.
+    VolumeRecordFields fields = VolumeRecordFields::Grid(n, n, n, [](int x, int y, int z) {
+        const double c = (n - 1) / 2.0;
+        return std::sqrt((x - c) * (x - c) + (y - c) * (y - c) + (z - c) * (z - c)) < 4.0 ? 1.0 : 0.0;
+    });
+    fields.opacityX = std::vector<double>{0, 1};
+    fields.opacityY = std::vector<double>{0, 1};
+    fields.opacityStep = 0.2;
+    // Where the filtered values can be above 0: four voxels and a voxel's diagonal out, and a
+    // pixel more.
+    const double ballRadius = (4.0 + std::sqrt(3.0)) * 2.0 / (n - 1) + 0.05;
+    const struct {
+        const char* name;
+        int width, height;
+        QRgb background;
+        float clearAlpha;  // the view clears with 0.5
+        bool nearClip;
+        double farPlane;  // the box's far corner is 8.8 from the eye
+    } cases[] = {
+        {"dark", 150, 110, qRgb(20, 20, 30), 0.5f, false, 100.0},
+        {"dark, near clip", 150, 110, qRgb(20, 20, 30), 0.5f, true, 100.0},
+        {"dark, other size", 203, 157, qRgb(20, 20, 30), 1.0f, true, 100.0},
+        {"black", 150, 110, qRgb(0, 0, 0), 0.0f, true, 100.0},
+        {"light", 150, 110, qRgb(200, 200, 210), 0.5f, true, 100.0},
+        // Behind the ball the far plane cuts the box's back faces away: no exit there.
+        {"far plane through the box", 150, 110, qRgb(20, 20, 30), 0.5f, true, 8.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetViewSettings().nearClipEnabled = c.nearClip ? 1 : 0;
+        CGLObjectVOLR* volume = Make(fields);
+        Resize(c.width, c.height);
+        glClearColor(qRed(c.background) / 255.0f, qGreen(c.background) / 255.0f, qBlue(c.background) / 255.0f,
+                     c.clearAlpha);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(35.0, static_cast<double>(c.width) / c.height, 1.0, c.farPlane);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(4, 3, 5, 0, 0, 0, 0, 1, 0);
+        double modelview[16];
+        double projection[16];
+        int viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glPushAttrib(0xFFFFF);
+        volume->Draw(POINT{}, nullptr, 0);
+        glPopAttrib();
+        // The colour channels as drawn, bottom row first (the clear's alpha stays where no ray
+        // was cast).
+        std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * c.height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+
+        int stray = 0;
+        int ball = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                // The pixel's line of sight and its distance from the ball's centre.
+                double nearPoint[3];
+                double farPoint[3];
+                ASSERT_TRUE(
+                    UnProjectWindowPoint(x + 0.5, y + 0.5, 0.0, modelview, projection, viewport, nearPoint));
+                ASSERT_TRUE(
+                    UnProjectWindowPoint(x + 0.5, y + 0.5, 1.0, modelview, projection, viewport, farPoint));
+                double d[3];
+                double cross[3];
+                for (int i = 0; i < 3; ++i) {
+                    d[i] = farPoint[i] - nearPoint[i];
+                }
+                cross[0] = nearPoint[1] * d[2] - nearPoint[2] * d[1];
+                cross[1] = nearPoint[2] * d[0] - nearPoint[0] * d[2];
+                cross[2] = nearPoint[0] * d[1] - nearPoint[1] * d[0];
+                const double distance =
+                    std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]) /
+                    std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                const uint8_t* p = &pixels[(static_cast<size_t>(y) * c.width + x) * 4];
+                const bool shown = qRgb(p[0], p[1], p[2]) != c.background;
+                if (distance > ballRadius) {
+                    stray += shown ? 1 : 0;
+                } else {
+                    ball += shown ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(stray, 0) << "pixels off the ball's projection that are not the background";
+        EXPECT_GT(ball, 500) << "the ball shows";
+    }
+}
+
 // The near clip follows the view settings at every frame: switched on, the part in front of
 // the plane goes; switched off, the next frame shows it again without a reload.
 TEST_F(VolumeObject, NearClipFollowsTheSettingsFrameByFrame) {
@@ -291,6 +394,63 @@ TEST_F(VolumeObject, NearClipFollowsTheSettingsFrameByFrame) {
     EXPECT_TRUE(Near(clipped, 0, 255, 0, 3)) << Hex(clipped);
     GetViewSettings().nearClipEnabled = 0;
     EXPECT_TRUE(Near(Centre(Draw(volume)), 255, 0, 0, 3));
+}
+
+// A near clip at window depth 0 puts the plane, and the cap that closes the box, on the near
+// plane itself. It removes nothing that shows, so the picture is the one of a plane just
+// behind it (0.0001, the default): no seams where rounding would put parts of the cap in
+// front of the near plane, no rays without an entry.
+TEST_F(VolumeObject, NearClipAtTheNearPlaneDrawsAsJustBehindIt) {
+    // Blocks of two values, half transparent: every ray shows where it starts.
+    VolumeRecordFields fields = VolumeRecordFields::Grid(
+        16, 16, 16, [](int x, int y, int z) { return (x / 4 + y / 4 + z / 4) % 2 ? 0.8 : 0.3; });
+    fields.opacityX = std::vector<double>{0, 1};
+    fields.opacityY = std::vector<double>{0.2, 1};
+    fields.opacityStep = 0.05;
+    const struct {
+        const char* name;
+        std::vector<double> bounds;
+    } cases[] = {
+        {"eye in the box", {-2, 2, -2, 2, -4, 1.5}},
+        {"near plane through a corner", {-0.4, 0.6, -0.3, 0.7, -3, -0.8}},
+    };
+    auto draw = [this](CGLObjectVOLR* volume, float position) {
+        GetViewSettings().nearClipEnabled = 1;
+        GetViewSettings().nearClipPosition = position;
+        glClearColor(20 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-0.5, 0.5, -0.5, 0.5, 1.0, 100.0);  // the view's perspective planes
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotated(20.0, 1, 0, 0);
+        glRotated(30.0, 0, 1, 0);
+        glPushAttrib(0xFFFFF);
+        volume->Draw(POINT{}, nullptr, 0);
+        glPopAttrib();
+        return Grab();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fields.bounds = c.bounds;
+        CGLObjectVOLR* volume = Make(fields);
+        const QImage atNearPlane = draw(volume, 0.0f);
+        const QImage justBehind = draw(volume, 0.0001f);
+        int differing = 0;
+        int shown = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const QRgb a = atNearPlane.pixel(x, y);
+                const QRgb b = justBehind.pixel(x, y);
+                differing += Near(a, qRed(b), qGreen(b), qBlue(b), 2) ? 0 : 1;
+                shown += (b & 0xFFFFFF) != 0x14141E ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(shown, kSize * kSize / 4) << "the volume shows";
+    }
 }
 
 // Grids the object cannot draw, and a version-1 file: nothing is drawn and the scene stays.
@@ -330,8 +490,8 @@ TEST_F(VolumeObject, VolumesThatCannotBeDrawnLeaveTheSceneAlone) {
     EXPECT_EQ(Centre(Draw(legacy)), kBackground);
 }
 
-// Unchanged frames upload nothing and keep their targets; a new viewport size reallocates
-// them once.
+// Unchanged frames upload nothing and keep their targets. A smaller viewport draws in the
+// corner of the targets there; a larger one makes them grow, once.
 TEST_F(VolumeObject, SteadyFramesReuseTheirTextures) {
     VolumeRecordFields fields = Uniform(0.5);
     fields.opacityStep = 0.05;
@@ -344,10 +504,21 @@ TEST_F(VolumeObject, SteadyFramesReuseTheirTextures) {
     }
     EXPECT_EQ(volume->Renderer()->TransferUploads(), uploads);
     EXPECT_EQ(volume->Renderer()->TargetAllocations(), allocations);
-    glViewport(0, 0, kSize / 2, kSize / 2);
-    glPushAttrib(0xFFFFF);
-    volume->Draw(POINT{}, nullptr, 0);
-    glPopAttrib();
+    auto drawIn = [volume](int width, int height) {
+        glViewport(0, 0, width, height);
+        glPushAttrib(0xFFFFF);
+        volume->Draw(POINT{}, nullptr, 0);
+        glPopAttrib();
+    };
+    drawIn(kSize / 2, kSize / 2);
+    EXPECT_EQ(volume->Renderer()->TargetAllocations(), allocations);
+    EXPECT_EQ(volume->Renderer()->TargetWidth(), kSize);
+    Resize(kSize + 20, kSize - 10);
+    for (int i = 0; i < 3; ++i) {
+        drawIn(kSize + 20, kSize - 10);
+        drawIn(kSize / 2, kSize / 2);
+    }
     EXPECT_EQ(volume->Renderer()->TargetAllocations(), allocations + 1);
-    EXPECT_EQ(volume->Renderer()->TargetWidth(), kSize / 2);
+    EXPECT_EQ(volume->Renderer()->TargetWidth(), kSize + 20);
+    EXPECT_EQ(volume->Renderer()->TargetHeight(), kSize);
 }

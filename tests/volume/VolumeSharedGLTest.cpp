@@ -234,7 +234,8 @@ TEST_F(VolumeShared, SeveralVolumesDrawAsEachWouldAlone) {
 
 // Several passes of one frame in different viewports and without a scissor box (the eye
 // passes of a head-mounted display, then a spectator pass of another extent): the shared
-// targets follow each pass, and each part of the window shows what that pass draws alone.
+// targets hold the largest extent and each pass draws in its corner of them, so that frames
+// after the first allocate nothing; each part of the window shows what that pass draws alone.
 TEST_F(VolumeShared, PassesInDifferentViewportsShareTheTargets) {
     CGLObjectVOLR* a = Make(Cloud(-0.2, 0, 0, 0.45));
     CGLObjectVOLR* b = Make(Cloud(0.3, 0.2, 0.1, 0.35));
@@ -254,13 +255,18 @@ TEST_F(VolumeShared, PassesInDifferentViewportsShareTheTargets) {
         pass(passes[p], 15.0 * p);
         alone.push_back(Grab());
     }
-    for (int frame = 0; frame < 2; ++frame) {
+    int allocations = 0;
+    for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
         glViewport(0, 0, kSize, kSize);
         DrawScene();
         for (int p = 0; p < 3; ++p) {
             pass(passes[p], 15.0 * p);
         }
+        if (frame == 0) {
+            allocations = a->Renderer()->TargetAllocations();
+        }
+        EXPECT_EQ(a->Renderer()->TargetAllocations(), allocations);
         const QImage image = Grab();  // top row first
         for (int p = 0; p < 3; ++p) {
             const int* v = passes[p];
