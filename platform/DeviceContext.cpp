@@ -266,6 +266,10 @@ bool CClientDC::UseFontBitmaps(int first, int count, unsigned listBase) {
     return platform::CompileGlyphBitmaps(platform::QFontFromGdi(CurrentFont()), first, count, listBase);
 }
 
+bool CClientDC::DrawFontBitmaps(int first, int count) {
+    return platform::DrawGlyphBitmaps(platform::QFontFromGdi(CurrentFont()), first, count);
+}
+
 std::wstring CClientDC::FontIdentity(const CFont& font) {
     // What the font system makes of the face and size: aliases of one installed family, and
     // every size at or above the cap, have the same glyphs.
