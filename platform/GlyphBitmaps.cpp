@@ -30,12 +30,29 @@ struct Glyph {
 // only the part of the image around the glyph is cleared and read.
 class GlyphCanvas {
 public:
-    explicit GlyphCanvas(const QFont& font) : m_mono(OneBit(font)), m_metrics(m_mono) {
+    // pixels: a buffer to draw in, grown to the cell's size when smaller.
+    GlyphCanvas(const QFont& font, std::vector<QRgb> pixels)
+        : m_font(font), m_mono(OneBit(font)), m_metrics(m_mono), m_pixels(std::move(pixels)) {
         const int pad = std::max(4, m_metrics.height());
         m_penX = pad;
         m_baseline = pad + m_metrics.ascent();
+        const int width = m_metrics.maxWidth() + 2 * pad;
+        const int height = m_metrics.height() + 2 * pad;
         // Not cleared here: each glyph clears the part it uses.
-        m_image = QImage(m_metrics.maxWidth() + 2 * pad, m_metrics.height() + 2 * pad, QImage::Format_RGB32);
+        if (m_pixels.size() < static_cast<size_t>(width) * height) {
+            m_pixels.resize(static_cast<size_t>(width) * height);
+        }
+        m_image =
+            QImage(reinterpret_cast<uchar*>(m_pixels.data()), width, height, width * 4, QImage::Format_RGB32);
+    }
+    GlyphCanvas(const GlyphCanvas&) = delete;
+    GlyphCanvas& operator=(const GlyphCanvas&) = delete;
+
+    bool IsFor(const QFont& font) const { return font == m_font; }
+    // The buffer, for the next canvas; this one draws no more.
+    std::vector<QRgb> TakePixels() {
+        m_image = QImage();
+        return std::move(m_pixels);
     }
 
     Glyph Rasterise(int code) {
@@ -46,15 +63,15 @@ public:
             return glyph;
         }
         glyph.advance = static_cast<float>(m_metrics.horizontalAdvance(text));
-        // The box covers at least the pixels the glyph covers; a glyph without one has no ink
-        // (a blank such as the space: it only advances). The margin takes what the 1-bit
-        // rendering may add. Ink that reaches the margin's edge may go on beyond it: then the
-        // whole image.
-        const QRect box = m_metrics.boundingRect(text);
+        // The glyph's ink box from its metrics; a glyph without one has no ink (a blank such as
+        // the space: it only advances). The margin takes a pixel or two that the 1-bit
+        // rendering of an outline may add. Ink that reaches the margin's edge may go on beyond
+        // it: then the whole image.
+        const QRect box = m_metrics.boundingRect(text.at(0));
         if (box.isEmpty()) {
             return glyph;
         }
-        const int margin = 2 + m_metrics.height() / 8;
+        const int margin = 2 + m_metrics.height() / 32;
         const QRect around =
             box.translated(m_penX, m_baseline).adjusted(-margin, -margin, margin, margin) & m_image.rect();
         if (Draw(text, around, glyph) == Ink::AtEdge && around != m_image.rect()) {
@@ -86,17 +103,25 @@ private:
         painter.setPen(Qt::white);
         painter.drawText(m_penX, m_baseline, text);
         painter.end();
+        // Ink is a pixel whose red is above 127 (white drawn on black: above 127 is 255).
+        const auto ink = [](QRgb pixel) { return (pixel & 0x00800000u) != 0; };
         int left = area.right() + 1, right = -1, top = area.bottom() + 1, bottom = -1;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(m_image.constScanLine(y));
-            for (int x = area.left(); x <= area.right(); ++x) {
-                if (qRed(row[x]) > 127) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
+            const QRgb* begin = row + area.left();
+            const QRgb* end = row + area.right() + 1;
+            const QRgb* first = std::find_if(begin, end, ink);
+            if (first == end) {
+                continue;
             }
+            const QRgb* last = end - 1;
+            while (!ink(*last)) {
+                --last;
+            }
+            left = std::min(left, static_cast<int>(first - row));
+            right = std::max(right, static_cast<int>(last - row));
+            top = std::min(top, y);
+            bottom = y;
         }
         if (right < 0) {
             return Ink::None;
@@ -109,7 +134,7 @@ private:
             const auto* row = reinterpret_cast<const QRgb*>(m_image.constScanLine(bottom - r));
             GLubyte* out = glyph.bits.data() + static_cast<size_t>(r) * rowBytes;
             for (int c = 0; c < glyph.width; ++c) {
-                if (qRed(row[left + c]) > 127) {
+                if (ink(row[left + c])) {
                     out[c / 8] |= static_cast<GLubyte>(0x80u >> (c % 8));
                 }
             }
@@ -123,12 +148,28 @@ private:
         return atEdge ? Ink::AtEdge : Ink::Inside;
     }
 
+    QFont m_font;
     QFont m_mono;
     QFontMetrics m_metrics;
+    std::vector<QRgb> m_pixels;
     int m_penX = 0;
     int m_baseline = 0;
     QImage m_image;
 };
+
+// The canvas of the font drawn last, kept for the next call: a text's glyphs are compiled a run
+// of codes at a time, and each new image of a large font's cell costs a page fault for every
+// row a glyph touches. It holds one font and the pixels of the largest cell so far (about 3 MB
+// for the largest font, 256 pixels). Never deleted: a font must not outlive the application.
+GlyphCanvas& CanvasFor(const QFont& font) {
+    static GlyphCanvas* canvas = nullptr;
+    if (!canvas || !canvas->IsFor(font)) {
+        std::vector<QRgb> pixels = canvas ? canvas->TakePixels() : std::vector<QRgb>();
+        delete canvas;
+        canvas = new GlyphCanvas(font, std::move(pixels));
+    }
+    return *canvas;
+}
 
 // Sets the unpacking of glBitmap's rows (tightly packed bytes, most significant bit first) and
 // puts the caller's back when it goes.
@@ -166,7 +207,7 @@ bool CompileGlyphBitmaps(const QFont& font, int first, int count, unsigned listB
     if (count <= 0 || !QOpenGLContext::currentContext()) {
         return false;
     }
-    GlyphCanvas canvas(font);
+    GlyphCanvas& canvas = CanvasFor(font);
     const BitmapUnpacking unpacking;
     for (int i = 0; i < count; ++i) {
         const Glyph glyph = canvas.Rasterise(first + i);
@@ -181,7 +222,7 @@ bool DrawGlyphBitmaps(const QFont& font, int first, int count) {
     if (count <= 0 || !QOpenGLContext::currentContext()) {
         return false;
     }
-    GlyphCanvas canvas(font);
+    GlyphCanvas& canvas = CanvasFor(font);
     const BitmapUnpacking unpacking;
     for (int i = 0; i < count; ++i) {
         IssueBitmap(canvas.Rasterise(first + i));

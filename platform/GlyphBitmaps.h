@@ -11,7 +11,7 @@ namespace platform {
 // position on the baseline and moves the raster position on by the glyph's advance; a blank
 // (the space) draws nothing and advances. Control characters (and other code points that are
 // not printable) draw nothing and do not advance. Each glyph is rasterised when its list is
-// compiled; nothing is kept afterwards.
+// compiled, and its bitmap is not kept.
 // Returns false when there is no current context or count is not positive.
 bool CompileGlyphBitmaps(const QFont& font, int first, int count, unsigned listBase);
 
