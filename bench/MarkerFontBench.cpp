@@ -1,9 +1,11 @@
-// Point markers with labels each add a bitmap font of their own on their first draw. This
-// times the first frame of a scene of N such objects, the reload of a new file (every font
-// deleted and compiled again) and a cycle step (the view's font and every marker's added
-// again, nothing deleted), for N = 25, 50, 100 and 200, with every object on one face and size
-// and with every object on a size of its own, and prints the time per object and per font:
-// it must stay flat as N grows.
+// Point markers with labels each add a bitmap font of their own on their first draw, whose
+// glyphs are compiled as the label first draws them. This times the first frame of a scene of
+// N such objects, the reload of a new file (every font's lists deleted and reserved again) with
+// the frame after it (which compiles the labels' glyphs again) and a cycle step (the view's
+// font and every marker's added again, nothing deleted), for N = 25, 50, 100, 200 and 256,
+// with every object on one face and size, with every object on a point size of its own, and
+// with object i at i + 1 pixels (sizes up to 256 pixels), and prints the time per object and
+// per font: it must stay flat as N grows.
 // Run: xvfb-run -a -s "-screen 0 1280x1024x24" ./build/bench/marker_font_bench
 #include <GL/gl.h>
 
@@ -22,14 +24,17 @@
 
 namespace {
 
+enum class Sizes { One, OwnPoints, OwnPixels };
+
 struct Timing {
     double firstFrame;
     double reload;
+    double frameAfterReload;
     double cycleStep;
     int glyphSets;  // fonts of one face and pixel size share one set of lists
 };
 
-Timing Run(int objects, bool ownSizes) {
+Timing Run(int objects, Sizes sizes) {
     FakeChildView view;
     CGLFontManager fonts;
     view.fontManager = &fonts;
@@ -41,7 +46,9 @@ Timing Run(int objects, bool ownSizes) {
         pnt->id = i;
         pnt->flags = 0;
         pnt->fontFace = L"Arial";
-        pnt->fontSize = ownSizes ? 60 + i : 90;
+        pnt->fontSize = sizes == Sizes::One         ? 90
+                        : sizes == Sizes::OwnPoints ? 60 + i
+                                                    : ((i + 1) * 15 + 1) / 2;
         pnt->pointLabels = {{L"probe", 0.0f, 0.0f, 0.0f}};
         pnt->PrepareTexts();
         double identity[16];
@@ -65,6 +72,12 @@ Timing Run(int objects, bool ownSizes) {
     fonts.AddFont(L"WNDOPENGL", L"Arial", 90);
     glFinish();
     timing.reload = bench::Milliseconds(start);
+    start = bench::Clock::now();
+    for (auto& pnt : markers) {
+        pnt->Draw(POINT{}, &view.viewport, 0);
+    }
+    glFinish();
+    timing.frameAfterReload = bench::Milliseconds(start);
     // A cycle step: the view's font added again, and each marker of the new cycle block adds
     // its font on its first draw.
     start = bench::Clock::now();
@@ -88,15 +101,23 @@ int main(int argc, char** argv) {
     if (!gl.Create(256, 256, false)) {
         return 1;
     }
-    for (bool ownSizes : {false, true}) {
-        std::printf("%s\n", ownSizes ? "every object a size of its own:" : "one face and size for all:");
-        for (int n : {25, 50, 100, 200}) {
-            const Timing t = Run(n, ownSizes);
+    const struct {
+        Sizes sizes;
+        const char* title;
+    } modes[] = {{Sizes::One, "one face and size for all:"},
+                 {Sizes::OwnPoints, "every object a point size of its own:"},
+                 {Sizes::OwnPixels, "object i at i + 1 pixels:"}};
+    for (const auto& mode : modes) {
+        std::printf("%s\n", mode.title);
+        for (int n : {25, 50, 100, 200, 256}) {
+            const Timing t = Run(n, mode.sizes);
             std::printf(
-                "  %3d objects: first frame %8.1f ms (%.2f ms per object), reload %7.1f ms (%.2f ms per "
-                "font, %d glyph sets, %.2f ms per set), cycle step %6.2f ms (%.3f ms per font)\n",
-                n, t.firstFrame, t.firstFrame / n, t.reload, t.reload / (n + 1), t.glyphSets,
-                t.reload / t.glyphSets, t.cycleStep, t.cycleStep / (n + 1));
+                "  %3d objects: first frame %8.1f ms (%.2f ms per object), reload %6.2f ms and the frame "
+                "after it %8.1f ms (%.2f ms per font, %d glyph sets, %.2f ms per set), cycle step %6.2f ms "
+                "(%.3f ms per font)\n",
+                n, t.firstFrame, t.firstFrame / n, t.reload, t.frameAfterReload,
+                (t.reload + t.frameAfterReload) / (n + 1), t.glyphSets,
+                (t.reload + t.frameAfterReload) / t.glyphSets, t.cycleStep, t.cycleStep / (n + 1));
         }
     }
     return 0;

@@ -216,6 +216,11 @@ public:
     // OpenGL bitmap display lists listBase .. listBase + count - 1 of the current context; each
     // list draws its glyph at the raster position and advances it by the glyph's width.
     virtual bool UseFontBitmaps(int first, int count, unsigned listBase) = 0;
+    // Draws glyphs first .. first + count - 1 of the selected font one after the other at the
+    // raster position, as the lists of UseFontBitmaps would, without compiling lists: for a
+    // display list being recorded, in which no other list can be compiled. A context that
+    // cannot draws nothing and returns false.
+    virtual bool DrawFontBitmaps(int /*first*/, int /*count*/) { return false; }
     // A text that two fonts share exactly when their glyphs come out the same: here the face
     // and the em height in pixels. A platform that maps faces to installed fonts, scales or
     // caps sizes gives what the font resolves to, so that aliases of one face and sizes above
@@ -265,6 +270,7 @@ public:
     int GetDeviceCaps(int index) const override;
     std::unique_ptr<CDC> CreateCompatibleDC() override;
     bool UseFontBitmaps(int first, int count, unsigned listBase) override;
+    bool DrawFontBitmaps(int first, int count) override;
     std::wstring FontIdentity(const CFont& font) override;
 
 private:

@@ -3,14 +3,9 @@
 #include <GL/gl.h>
 
 #include <cstring>
+#include <memory>
 
 #include "DeviceContext.h"
-
-namespace {
-
-constexpr int kGlyphCount = 256;
-
-}  // namespace
 
 CGLFontManager::~CGLFontManager() {
     DeleteAll();
@@ -54,12 +49,12 @@ void CGLFontManager::AddFont(const wchar_t* name, const wchar_t* face, int point
         }
     } else if (built == count - 1 && index == count - 1) {
         fontListBases.Add(0);
-        m_fontIdentities.emplace_back();
+        m_fontSets.push_back(m_glyphSets.end());
         BuildFont(index);
     } else {
         DeleteAll();
         fontListBases.SetSize(count);
-        m_fontIdentities.assign(static_cast<size_t>(count), std::wstring());
+        m_fontSets.assign(static_cast<size_t>(count), m_glyphSets.end());
         for (int64_t i = 0; i < count; ++i) {
             BuildFont(static_cast<int>(i));
         }
@@ -67,37 +62,33 @@ void CGLFontManager::AddFont(const wchar_t* name, const wchar_t* face, int point
 }
 
 void CGLFontManager::BuildFont(int index) {
-    // Without a platform device context (the window-free build) the lists are reserved but
-    // empty, so the numbering stays the same and drawing shows nothing.
     std::unique_ptr<CDC> dc = CreateScreenDC();
     CFont font;
     font.CreatePointFont(fontPointSizes[index], fontFaces[index].c_str(), dc.get());
     std::wstring identity = dc ? dc->FontIdentity(font) : CDC::DefaultFontIdentity(font);
-    GlyphSet& set = m_glyphSets[identity];
+    font.DeleteObject();
+    const GlyphSets::iterator found = m_glyphSets.try_emplace(std::move(identity)).first;
+    GlyphSet& set = found->second;
     if (set.users == 0) {
+        // Only the numbers: each glyph's list is compiled by the first text that draws it.
         set.base = glGenLists(kGlyphCount);
-        if (set.base != 0 && dc) {
-            CGdiObject* old = dc->SelectObject(&font);
-            dc->UseFontBitmaps(0, kGlyphCount, set.base);
-            dc->SelectObject(old);
-        }
+        set.face = fontFaces[index];
+        set.pointSizeTenths = fontPointSizes[index];
     }
     ++set.users;
     fontListBases[index] = set.base;
-    m_fontIdentities[static_cast<size_t>(index)] = std::move(identity);
-    font.DeleteObject();
+    m_fontSets[static_cast<size_t>(index)] = found;
 }
 
 void CGLFontManager::ReleaseFont(int index) {
-    std::wstring& identity = m_fontIdentities[static_cast<size_t>(index)];
-    const auto found = m_glyphSets.find(identity);
+    GlyphSets::iterator& found = m_fontSets[static_cast<size_t>(index)];
     if (found != m_glyphSets.end() && --found->second.users <= 0) {
         if (found->second.base > 0) {
             glDeleteLists(found->second.base, kGlyphCount);
         }
         m_glyphSets.erase(found);
     }
-    identity.clear();
+    found = m_glyphSets.end();
     fontListBases[index] = 0;
 }
 
@@ -113,19 +104,101 @@ unsigned CGLFontManager::GetListBase(int index) const {
     return fontListBases[index];
 }
 
+int CGLFontManager::GetCompiledGlyphCount() const {
+    size_t count = 0;
+    for (const auto& entry : m_glyphSets) {
+        count += entry.second.compiled.count();
+    }
+    return static_cast<int>(count);
+}
+
 void CGLFontManager::DrawString(const char* text, double x, double y, double z) {
     // Lists that were never made, or were deleted, must not be called: the list numbers may by
     // now belong to something else (the view's own font lists start at 10).
     const GLuint base = GetListBase(currentFont);
-    if (!text || base == 0) {
+    if (!text || base == 0 || m_fontSets[static_cast<size_t>(currentFont)] == m_glyphSets.end()) {
         return;
     }
+    GlyphSet& set = m_fontSets[static_cast<size_t>(currentFont)]->second;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     const size_t length = std::strlen(text);
+    std::bitset<kGlyphCount> missing;
+    for (size_t i = 0; i < length; ++i) {
+        if (!set.compiled[bytes[i]]) {
+            missing.set(bytes[i]);
+        }
+    }
+    const bool listsReady = missing.none() || CompileGlyphs(set, missing);
     glRasterPos3d(x, y, z);
     glListBase(base);
-    if (length > 0) {
-        glCallLists(static_cast<GLsizei>(length), GL_UNSIGNED_BYTE, text);
+    if (!listsReady) {
+        DrawWithoutCompiling(set, bytes, length);
+    } else if (length > 0) {
+        glCallLists(static_cast<GLsizei>(length), GL_UNSIGNED_BYTE, bytes);
     }
+}
+
+bool CGLFontManager::CompileGlyphs(GlyphSet& set, const std::bitset<kGlyphCount>& codes) {
+    // glNewList cannot be called while another list is being recorded.
+    GLint recording = 0;
+    glGetIntegerv(GL_LIST_INDEX, &recording);
+    if (recording != 0) {
+        return false;
+    }
+    // Without a platform device context (the window-free build) the lists stay empty, so the
+    // numbering stays the same and drawing shows nothing.
+    std::unique_ptr<CDC> dc = CreateScreenDC();
+    if (dc) {
+        CFont font;
+        font.CreatePointFont(set.pointSizeTenths, set.face.c_str(), dc.get());
+        CGdiObject* old = dc->SelectObject(&font);
+        // One call per run of consecutive codes ("ab" is one call).
+        for (int first = 0; first < kGlyphCount;) {
+            if (!codes[static_cast<size_t>(first)]) {
+                ++first;
+                continue;
+            }
+            int end = first + 1;
+            while (end < kGlyphCount && codes[static_cast<size_t>(end)]) {
+                ++end;
+            }
+            dc->UseFontBitmaps(first, end - first, set.base + static_cast<unsigned>(first));
+            first = end;
+        }
+        dc->SelectObject(old);
+        font.DeleteObject();
+    }
+    set.compiled |= codes;
+    return true;
+}
+
+void CGLFontManager::DrawWithoutCompiling(const GlyphSet& set, const unsigned char* text, size_t length) {
+    std::unique_ptr<CDC> dc = CreateScreenDC();
+    CFont font;
+    font.CreatePointFont(set.pointSizeTenths, set.face.c_str(), dc.get());
+    CGdiObject* old = dc ? dc->SelectObject(&font) : nullptr;
+    // Runs of compiled glyphs are called as lists; each other glyph is drawn in its place.
+    size_t at = 0;
+    while (at < length) {
+        size_t end = at;
+        while (end < length && set.compiled[text[end]]) {
+            ++end;
+        }
+        if (end > at) {
+            glCallLists(static_cast<GLsizei>(end - at), GL_UNSIGNED_BYTE, text + at);
+        }
+        if (end < length) {
+            if (dc) {
+                dc->DrawFontBitmaps(text[end], 1);
+            }
+            ++end;
+        }
+        at = end;
+    }
+    if (dc) {
+        dc->SelectObject(old);
+    }
+    font.DeleteObject();
 }
 
 void CGLFontManager::DeleteAll() {
@@ -135,6 +208,6 @@ void CGLFontManager::DeleteAll() {
         }
     }
     m_glyphSets.clear();
-    m_fontIdentities.clear();
+    m_fontSets.clear();
     fontListBases.RemoveAll();
 }

@@ -266,10 +266,17 @@ bool CClientDC::UseFontBitmaps(int first, int count, unsigned listBase) {
     return platform::CompileGlyphBitmaps(platform::QFontFromGdi(CurrentFont()), first, count, listBase);
 }
 
+bool CClientDC::DrawFontBitmaps(int first, int count) {
+    return platform::DrawGlyphBitmaps(platform::QFontFromGdi(CurrentFont()), first, count);
+}
+
 std::wstring CClientDC::FontIdentity(const CFont& font) {
     // What the font system makes of the face and size: aliases of one installed family, and
     // every size at or above the cap, have the same glyphs.
-    const QFont qfont = platform::QFontFromGdi(font);
+    // Asked of the 1-bit font that the glyphs are rasterised in, whose font engine the first
+    // text then finds loaded.
+    QFont qfont = platform::QFontFromGdi(font);
+    qfont.setStyleStrategy(QFont::NoAntialias);
     const QFontInfo info(qfont);
     return QStringLiteral("%1|%2|%3|%4|%5")
         .arg(info.family())

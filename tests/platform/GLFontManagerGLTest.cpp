@@ -2,11 +2,16 @@
 #include <GL/glu.h>
 
 #include <QFontMetrics>
+#include <QPainter>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "DeviceContext.h"
 #include "FontFaces.h"
 #include "GLFixture.h"
 #include "GLFontManager.h"
+#include "GlyphBitmaps.h"
 #include "PlatformServices.h"
 
 namespace {
@@ -298,7 +303,11 @@ TEST_F(GLFontManagerTest, AddingAnUnchangedFontAgainKeepsItsLists) {
     Fonts().AddFont(L"F", L"Arial", 90);
     Fonts().AddFont(L"G", L"Arial", 120);
     const unsigned base = Fonts().GetListBase(0);
-    // Marks a glyph list: compiling the font again would replace it.
+    // Marks a glyph list once a text has compiled it: compiling the font again would replace
+    // it.
+    Fonts().SelectFont(L"F");
+    Fonts().DrawString("Z", 0, 0, 0);
+    Clear();
     glNewList(base + 'Z', GL_COMPILE);
     glRectf(0, 0, 128, 64);
     glEndList();
@@ -310,6 +319,278 @@ TEST_F(GLFontManagerTest, AddingAnUnchangedFontAgainKeepsItsLists) {
     Fonts().SelectFont(L"F");
     Fonts().DrawString("Z", 0, 0, 0);
     EXPECT_EQ(Frame().count, Width() * Height());
+}
+
+// Tenths of a point for a pixel size at 96 dots per inch (7.5 tenths a pixel, rounded up).
+int TenthsForPixels(int pixels) {
+    return (pixels * 15 + 1) / 2;
+}
+
+// The ink of code drawn with the 1-bit font mono as the font system draws it on its own, pen
+// on the baseline, whole, in window offsets from the raster position (y up): the glyph on an
+// image of the font's cell with a cell's room around it.
+std::vector<QPoint> ReferenceInk(const QFont& mono, int code) {
+    const QFontMetrics metrics(mono);
+    const int pad = std::max(4, metrics.height());
+    QImage cell(metrics.maxWidth() + 2 * pad, metrics.height() + 2 * pad, QImage::Format_RGB32);
+    cell.fill(Qt::black);
+    const int baseline = pad + metrics.ascent();
+    QPainter painter(&cell);
+    painter.setFont(mono);
+    painter.setPen(Qt::white);
+    painter.drawText(pad, baseline, QString(QChar(static_cast<char16_t>(code))));
+    painter.end();
+    std::vector<QPoint> ink;
+    for (int y = 0; y < cell.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(cell.constScanLine(y));
+        for (int x = 0; x < cell.width(); ++x) {
+            if (qRed(row[x]) > 127) {
+                // Image row baseline - 1 is the first row above the baseline.
+                ink.emplace_back(x - pad, baseline - 1 - y);
+            }
+        }
+    }
+    return ink;
+}
+
+// Each glyph is what the font system's 1-bit rendering draws for it, pen on the baseline at
+// the raster position, whatever its face and size (large glyphs are drawn as outlines, whose
+// pixels hang on where the pen is placed): codes drawn one to a cell against the same codes
+// drawn with QPainter. Control codes draw nothing.
+TEST_F(GLFontManagerTest, GlyphsAreTheFontSystemsOneBitRendering) {
+    std::string all;
+    for (int code = 1; code < 256; ++code) {
+        all += static_cast<char>(code);
+    }
+    // Curves, overhangs, descenders, thin strokes, blanks and codes that are no glyphs.
+    const std::string some = "AWgjQ@%&|{}~_ \x01\x7F\xA0\xA2\xAD\xC5\xDF\xE6\xFE\xFF";
+    struct Case {
+        const wchar_t* face;
+        int pixels;
+        const std::string& codes;
+    };
+    const Case cases[] = {{L"Arial", 1, all},
+                          {L"Arial", 2, all},
+                          {L"Arial", 7, all},
+                          {L"Arial", 12, all},
+                          {L"Arial", 33, all},
+                          {L"Arial", 65, some},
+                          {L"Arial", 256, some},
+                          {L"Times New Roman", 12, all},
+                          {L"Times New Roman", 100, some},
+                          {L"Courier New", 20, all},
+                          {L"Courier New", 160, some},
+                          {L"MS Gothic", 24, all}};
+    constexpr int kSide = 1024;
+    Resize(kSide, kSide);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kSide, 0, kSide, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.face).toStdString() + " " + std::to_string(c.pixels) + " px");
+        Fonts().AddFont(L"F", c.face, TenthsForPixels(c.pixels));
+        ASSERT_EQ(Fonts().SelectFont(L"F"), 0);
+        CFont gdi;
+        gdi.CreatePointFont(TenthsForPixels(c.pixels), c.face);
+        QFont mono = platform::QFontFromGdi(gdi);
+        mono.setStyleStrategy(QFont::NoAntialias);
+        ASSERT_EQ(mono.pixelSize(), c.pixels);
+        // Neighbouring glyphs may overlap (both pictures lay them out alike); every cell's pen
+        // is well inside the picture.
+        const int cell = c.pixels + c.pixels / 2 + 8;
+        const int perRow = (kSide - 2 * c.pixels) / cell + 1;
+        const size_t perFrame = static_cast<size_t>(perRow) * perRow;
+        int inked = 0;
+        for (size_t first = 0; first < c.codes.size(); first += perFrame) {
+            Clear();
+            QImage reference(kSide, kSide, QImage::Format_RGB32);
+            reference.fill(Qt::black);
+            for (size_t i = first; i < std::min(c.codes.size(), first + perFrame); ++i) {
+                const int x = c.pixels / 2 + static_cast<int>((i - first) % perRow) * cell;
+                const int y = c.pixels / 2 + static_cast<int>((i - first) / perRow) * cell;
+                const char text[2] = {c.codes[i], 0};
+                Fonts().DrawString(text, x, y, 0);
+                const int code = static_cast<unsigned char>(c.codes[i]);
+                if (QChar(static_cast<char16_t>(code)).isPrint()) {
+                    for (const QPoint& p : ReferenceInk(mono, code)) {
+                        const QPoint at(x + p.x(), kSide - 1 - (y + p.y()));
+                        if (reference.rect().contains(at)) {
+                            reference.setPixel(at, qRgb(255, 255, 255));
+                            ++inked;
+                        }
+                    }
+                }
+            }
+            glFinish();
+            const QImage drawn = Grab().convertToFormat(QImage::Format_RGB32);
+            int differ = 0;
+            QPoint firstDiffer;
+            for (int y = 0; y < kSide; ++y) {
+                const auto* want = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
+                const auto* got = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+                for (int x = 0; x < kSide; ++x) {
+                    if ((qRed(want[x]) > 128) != (qRed(got[x]) > 128) && differ++ == 0) {
+                        firstDiffer = QPoint(x, y);
+                    }
+                }
+            }
+            EXPECT_EQ(differ, 0) << "codes from "
+                                 << static_cast<int>(static_cast<unsigned char>(c.codes[first]))
+                                 << ", first at (" << firstDiffer.x() << ", " << firstDiffer.y() << ")";
+        }
+        EXPECT_GT(inked, 0);
+    }
+}
+
+// Only the glyphs that texts draw are compiled, once per set of lists whichever of its fonts
+// draws them; a glyph no text drew has an empty list. After DeleteAll every glyph is compiled
+// again when next drawn.
+TEST_F(GLFontManagerTest, OnlyTheGlyphsThatTextsDrawAreCompiled) {
+    Fonts().AddFont(L"F", L"Arial", 90);
+    Fonts().AddFont(L"G", L"Arial", 90);  // the same lists
+    Fonts().AddFont(L"H", L"Arial", 960);
+    EXPECT_EQ(Fonts().GetCompiledGlyphCount(), 0);
+    Fonts().SelectFont(L"F");
+    Fonts().DrawString("Inlet Inlet", 10, 20, 0);
+    EXPECT_EQ(Fonts().GetCompiledGlyphCount(), 6);  // I, n, l, e, t and the space
+    Fonts().SelectFont(L"G");
+    Fonts().DrawString("lent", 10, 20, 0);
+    EXPECT_EQ(Fonts().GetCompiledGlyphCount(), 6);
+    Fonts().SelectFont(L"H");
+    Fonts().DrawString("", 10, 20, 0);
+    EXPECT_EQ(Fonts().GetCompiledGlyphCount(), 6);
+
+    // Q's list is reserved but empty until a text draws Q.
+    Clear();
+    glRasterPos2i(10, 20);
+    glCallList(Fonts().GetListBase(0) + 'Q');
+    EXPECT_EQ(Frame().count, 0);
+    Fonts().SelectFont(L"F");
+    Fonts().DrawString("Q", 10, 20, 0);
+    const int q = Frame().count;
+    EXPECT_GT(q, 0);
+    EXPECT_EQ(Fonts().GetCompiledGlyphCount(), 7);
+    Clear();
+    glRasterPos2i(10, 20);
+    glCallList(Fonts().GetListBase(0) + 'Q');
+    EXPECT_EQ(Frame().count, q);
+
+    Fonts().DeleteAll();
+    EXPECT_EQ(Fonts().GetCompiledGlyphCount(), 0);
+    Fonts().AddFont(L"W", L"Arial", 90);
+    EXPECT_EQ(Fonts().GetCompiledGlyphCount(), 0);
+    Clear();
+    Fonts().SelectFont(L"F");
+    Fonts().DrawString("Q", 10, 20, 0);
+    EXPECT_EQ(Frame().count, q);
+    EXPECT_EQ(Fonts().GetCompiledGlyphCount(), 1);
+}
+
+// A text drawn glyph by glyph from lists compiled as it goes is the text drawn from the lists
+// of all 256 glyphs compiled at once: same glyphs, same advances.
+TEST_F(GLFontManagerTest, TextsMatchTheListsOfEveryGlyphCompiledAtOnce) {
+    Resize(480, 96);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, Width(), 0, Height(), -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    struct Case {
+        const wchar_t* face;
+        int tenths;
+        const char* text;
+    };
+    const Case cases[] = {{L"Arial", 90, "Inlet 12 (0.5) \xC5ngstr\xF6m"},
+                          {L"Times New Roman", 300, "Wave jy"},
+                          {L"Courier New", 150, "a  b\tc"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CGLFontManager fonts;
+        fonts.AddFont(L"F", c.face, c.tenths);
+        fonts.SelectFont(L"F");
+        Clear();
+        fonts.DrawString(c.text, 8, 30, 0);
+        glFinish();
+        const QImage lazily = Grab();
+
+        CFont gdi;
+        gdi.CreatePointFont(c.tenths, c.face);
+        const GLuint all = glGenLists(256);
+        ASSERT_TRUE(platform::CompileGlyphBitmaps(platform::QFontFromGdi(gdi), 0, 256, all));
+        Clear();
+        glRasterPos2i(8, 30);
+        glListBase(all);
+        glCallLists(static_cast<GLsizei>(std::strlen(c.text)), GL_UNSIGNED_BYTE, c.text);
+        glFinish();
+        EXPECT_EQ(Grab(), lazily);
+        EXPECT_GT(Frame().count, 0);
+        glDeleteLists(all, 256);
+        fonts.DeleteAll();
+    }
+}
+
+// While a display list is being recorded no other list can be compiled: a text then goes into
+// that list, glyphs without a list yet drawn into it directly, and the list draws the same
+// pixels as the text drawn outside it. The glyphs get their lists at the next text outside.
+TEST_F(GLFontManagerTest, TextDrawnWhileAListIsRecordedGoesIntoThatList) {
+    const char* kText = "Ab Ab1";
+    // The text as drawn with no list being recorded.
+    QImage direct;
+    {
+        CGLFontManager fonts;
+        fonts.AddFont(L"F", L"Arial", 120);
+        fonts.SelectFont(L"F");
+        fonts.DrawString(kText, 6, 20, 0);
+        glFinish();
+        direct = Grab();
+        ASSERT_GT(Frame().count, 0);
+    }
+    struct Case {
+        const char* drawnBefore;  // compiled before the recording
+        GLenum mode;
+    };
+    const Case cases[] = {{"", GL_COMPILE},
+                          {"b", GL_COMPILE},
+                          {"Ab 1", GL_COMPILE},
+                          {"", GL_COMPILE_AND_EXECUTE},
+                          {"1", GL_COMPILE_AND_EXECUTE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("compiled before: \"") + c.drawnBefore + "\", mode " +
+                     (c.mode == GL_COMPILE ? "GL_COMPILE" : "GL_COMPILE_AND_EXECUTE"));
+        CGLFontManager fonts;
+        fonts.AddFont(L"F", L"Arial", 120);
+        fonts.SelectFont(L"F");
+        fonts.DrawString(c.drawnBefore, 6, 20, 0);
+        const int before = fonts.GetCompiledGlyphCount();
+        Clear();
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        const GLuint list = glGenLists(1);
+        glNewList(list, c.mode);
+        fonts.DrawString(kText, 6, 20, 0);
+        glEndList();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(fonts.GetCompiledGlyphCount(), before);
+        glFinish();
+        if (c.mode == GL_COMPILE) {
+            EXPECT_EQ(Frame().count, 0);
+        } else {
+            EXPECT_EQ(Grab(), direct);
+        }
+        Clear();
+        glCallList(list);
+        glFinish();
+        EXPECT_EQ(Grab(), direct);
+
+        // Outside the recording the glyphs get their lists, and the text draws the same.
+        Clear();
+        fonts.DrawString(kText, 6, 20, 0);
+        glFinish();
+        EXPECT_EQ(Grab(), direct);
+        EXPECT_EQ(fonts.GetCompiledGlyphCount(), 4);  // A, b, the space and 1
+        glDeleteLists(list, 1);
+        fonts.DeleteAll();
+    }
 }
 
 }  // namespace

@@ -135,3 +135,52 @@ TEST_F(ViewFonts, HundredsOfGiantLabelFontsShareOneSetOfLists) {
     }
     EXPECT_GT(white, 100);
 }
+
+// Labels at every pixel size from 1 to 40 and a numbered marker: each set of lists compiles the
+// glyphs its texts draw and no others, in the first frame; later frames compile nothing, and
+// opening the same scene again compiles the same glyphs again.
+TEST_F(ViewFonts, LabelFontsOfManySizesCompileOnlyTheGlyphsTheirTextsDraw) {
+    SceneWriter writer = Stage();
+    constexpr int kSizes = 40;
+    for (int pixels = 1; pixels <= kSizes; ++pixels) {
+        // Tenths of a point for pixels at 96 dots per inch.
+        LabelledMarker(u"Arial", (pixels * 15 + 1) / 2).Write(writer, CommonFields::Of(100 + pixels, 1));
+    }
+    PointMarkerRecord numbered;
+    numbered.flags = 0x40;  // numbers, in the view's font "WNDOPENGL"
+    numbered.textColor = 0xFFFFFF;
+    numbered.points = {{-0.5f, -0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}};
+    numbered.numbers = {7, 42};
+    numbered.Write(writer, CommonFields::Of(99, 1));
+    const std::wstring path = Save(writer, "label-sizes.Orbiscope");
+    const std::wstring copy = Save(writer, "label-sizes-copy.Orbiscope");  // a new file to open
+
+    TestView view;
+    view.ResizeClient(200, 120);
+    view.OpenFile(path);
+    const QImage image = view.Frame();
+    CGLFontManager& fonts = *view.GetFontManager();
+    ASSERT_EQ(fonts.GetFontCount(), kSizes + 1);
+    // "Inlet" in every set (12 pixels is the view's font's size: its set is a label's too),
+    // and 7, 4 and 2 in the view's font.
+    const int sets = fonts.GetGlyphSetCount();
+    EXPECT_GE(sets, kSizes / 2);
+    EXPECT_EQ(fonts.GetCompiledGlyphCount(), 5 * sets + 3);
+    int white = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            white += (image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+        }
+    }
+    EXPECT_GT(white, 100);
+
+    const QImage again = view.Frame();
+    EXPECT_EQ(fonts.GetCompiledGlyphCount(), 5 * sets + 3);
+    EXPECT_EQ(again, image);
+
+    view.OpenFile(copy);
+    view.MakeCurrent();
+    EXPECT_EQ(fonts.GetCompiledGlyphCount(), 0);  // lists reserved, none compiled
+    EXPECT_EQ(view.Frame(), image);
+    EXPECT_EQ(fonts.GetCompiledGlyphCount(), 5 * sets + 3);
+}

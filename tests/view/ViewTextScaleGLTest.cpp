@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <functional>
 
 #include "FontFaces.h"
 #include "GLFontManager.h"
@@ -39,9 +40,11 @@ TEST(ViewTextScale, BitmapFontsFollowTheScreenScale) {
     ProbeView view;
     view.winId();  // a window of its own on the screen: the screen's factor applies, unshown
     view.ResizeClient(200, 100);
-    GLuint base = 0;
+    // The text as each font draws it: the view's font from its lists, the scene's font through
+    // the font manager (which compiles a glyph's list when a text first draws it).
+    std::function<void()> draw;
     view.Add<RecordingProbe>("text", nullptr)->onDraw = [&](int transparentPass) {
-        if (transparentPass || base == 0) {
+        if (transparentPass || !draw) {
             return;
         }
         glDisable(GL_LIGHTING);
@@ -50,14 +53,13 @@ TEST(ViewTextScale, BitmapFontsFollowTheScreenScale) {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glColor3f(1, 1, 1);
-        glRasterPos2f(-0.9f, -0.5f);
-        glListBase(base);
-        glCallLists(4, GL_UNSIGNED_BYTE, "HHHH");
+        draw();
     };
     view.Frame();  // the context and the view's font
     const double scale = ScreenScale(view);
     view.MakeCurrent();
-    view.GetFontManager()->AddFont(L"WNDOPENGL", L"Arial", 90);  // the font every scene gets
+    CGLFontManager& sceneFonts = *view.GetFontManager();
+    sceneFonts.AddFont(L"WNDOPENGL", L"Arial", 90);  // the font every scene gets
 
     // Both are Arial at 9 points: 12 pixels at 96 dots per inch, times the screen's factor.
     QFont unscaled(platform::MapFaceName(L"Arial"));
@@ -65,14 +67,23 @@ TEST(ViewTextScale, BitmapFontsFollowTheScreenScale) {
     const QRect expected = QFontMetrics(unscaled).tightBoundingRect(QStringLiteral("HHHH"));
     const struct {
         const char* name;
-        GLuint base;
+        std::function<void()> draw;
     } fonts[] = {
-        {"view font", 10},
-        {"scene font", view.GetFontManager()->GetListBase(0)},
+        {"view font",
+         [] {
+             glRasterPos2f(-0.9f, -0.5f);
+             glListBase(10);
+             glCallLists(4, GL_UNSIGNED_BYTE, "HHHH");
+         }},
+        {"scene font",
+         [&] {
+             sceneFonts.SelectFont(L"WNDOPENGL");
+             sceneFonts.DrawString("HHHH", -0.9, -0.5, 0.0);
+         }},
     };
     for (const auto& font : fonts) {
         SCOPED_TRACE(font.name);
-        base = font.base;
+        draw = font.draw;
         const QImage image = view.Frame();
         EXPECT_EQ(image.width(), qRound(200 * scale));
         // White glyphs over the default gradient, which is nowhere near white.
