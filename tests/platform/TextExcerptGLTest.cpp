@@ -101,6 +101,9 @@ std::vector<Case> Cases() {
          Repeat(L"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8\u3001\u30AB\u30BF\u30AB\u30CA\u3002123\n",
                 1000),
          13, kTextFace, 200, 200, true},
+        // Letters beyond the Basic Multilingual Plane, in surrogate pairs.
+        {"Han letters in surrogate pairs", Repeat(L"\U0002000B\U00020089 12\n", 1500), 13, kTextFace, 200,
+         200, true},
         // The face has no Arabic: the line's height would come from another font.
         {"a letter the face lacks", L"\u0645\u0631\u062D\u0628\u0627\n" + Repeat(L"x\n", 2000), 13, kTextFace,
          200, 200, false},
@@ -172,6 +175,7 @@ TEST(TextExcerptTest, CommonCharactersKeepTheScriptOfTheLettersBeforeThem) {
         {"after a Japanese title", L"\u65E5\u672C\n" + digits, 1, QChar::Script_Han},
         {"before the first letter", digits + L"\u30AB\n" + digits, 0.25, QChar::Script_Katakana},
         {"no letter at all", digits, 1, QChar::Script_Common},
+        {"after a letter in a surrogate pair", L"\U0002000B\n" + digits, 1, QChar::Script_Han},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,9 +185,9 @@ TEST(TextExcerptTest, CommonCharactersKeepTheScriptOfTheLettersBeforeThem) {
         ASSERT_TRUE(excerpt.partial);
         const QString text = QString::fromStdWString(excerpt.text);
         QChar::Script first = QChar::Script_Common;
-        for (QChar ch : text) {
-            if (ch.script() != QChar::Script_Common) {
-                first = ch.script();
+        for (const char32_t ucs4 : text.toUcs4()) {
+            if (QChar::script(ucs4) != QChar::Script_Common) {
+                first = QChar::script(ucs4);
                 break;
             }
         }
@@ -191,6 +195,64 @@ TEST(TextExcerptTest, CommonCharactersKeepTheScriptOfTheLettersBeforeThem) {
         const QImage whole = DrawBand(*dc, c.text, -top, 200, 200);
         EXPECT_TRUE(DrawBand(*dc, excerpt.text, excerpt.top - top, 200, 200) == whole);
         EXPECT_GT(Lit(whole), 50);
+    }
+    font.RestoreFont();
+}
+
+// Half surrogate pairs, values beyond Unicode, bands outside the text or without columns:
+// nothing breaks, and what is drawn in the band stays what the whole text draws there.
+TEST(TextExcerptTest, HostileTextsAndBands) {
+    CClientDC screen(nullptr);
+    std::unique_ptr<CDC> dc = screen.CreateCompatibleDC();
+    CColor font(dc.get());
+    font.SetPointFont(kTextFace, Tenths(13));
+    const std::wstring lines = Repeat(L"x\n", 2000);
+    struct Case {
+        const char* name;
+        std::wstring text;
+        bool partial;
+    } texts[] = {
+        {"a high surrogate alone", lines + std::wstring(1, wchar_t(0xD800)) + L"x", false},
+        {"a low surrogate alone", std::wstring(1, wchar_t(0xDC00)) + lines, false},
+        {"a high surrogate at the end", lines + std::wstring(1, wchar_t(0xDBFF)), false},
+        {"a value beyond Unicode", lines + std::wstring(1, wchar_t(0x110000)), false},
+        {"a byte-order mark inside", L"x\uFEFF" + lines, false},
+        {"a byte-order mark first, which the layout drops", L"\uFEFF" + lines, true},
+        {"a million letters, then lines", std::wstring(1000000, L'x') + L"\n" + lines, false},
+    };
+    for (const Case& c : texts) {
+        SCOPED_TRACE(c.name);
+        const int textHeight = dc->CalcTextHeight(c.text, RECT{0, 0, 4000, 1}, 0);
+        const TextExcerpt excerpt = dc->ExcerptText(c.text, 0, textHeight - 200, textHeight, 200);
+        EXPECT_EQ(excerpt.partial, c.partial);
+        if (excerpt.partial) {
+            EXPECT_TRUE(DrawBand(*dc, excerpt.text, excerpt.top - textHeight + 200, 200, 200) ==
+                        DrawBand(*dc, c.text, 200 - textHeight, 200, 200));
+        }
+    }
+    const int textHeight = dc->CalcTextHeight(lines, RECT{0, 0, 4000, 1}, 0);
+    struct Band {
+        const char* name;
+        long long top, bottom;
+        int right;
+        bool partial;
+    } bands[] = {
+        {"no rows", 500, 500, 200, false},
+        {"rows upside down", 600, 500, 200, false},
+        {"no columns", 500, 700, 0, false},
+        {"above the text", -300, -100, 200, true},
+        {"across the text's top", -100, 100, 200, true},
+        {"below the text", textHeight + 100, textHeight + 300, 200, true},
+    };
+    for (const Band& b : bands) {
+        SCOPED_TRACE(b.name);
+        const TextExcerpt excerpt = dc->ExcerptText(lines, 0, b.top, b.bottom, b.right);
+        EXPECT_EQ(excerpt.partial, b.partial);
+        if (excerpt.partial) {
+            const int rows = static_cast<int>(b.bottom - b.top);
+            EXPECT_TRUE(DrawBand(*dc, excerpt.text, excerpt.top - b.top, b.right, rows) ==
+                        DrawBand(*dc, lines, -b.top, b.right, rows));
+        }
     }
     font.RestoreFont();
 }
