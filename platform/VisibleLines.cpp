@@ -255,6 +255,10 @@ std::optional<VisibleLines> VisibleLinesOf(const QFont& font, int flags, const Q
     // A cut line keeps what reaches columns [0, right): glyphs further on start this far right
     // of them, and the few before a cut, shaped without what follows, as far again.
     const double sideReach = std::ceil(std::max(0.0, face.inkLeft)) + 4 * std::ceil(face.widestAdvance) + 2;
+    if (top >= lines * pitch + reach) {
+        return VisibleLines{QString(), top};  // below every line's reach
+    }
+    bottom = std::min(bottom, lines * pitch + reach);
     auto reachesBand = [&](qint64 line) { return line * pitch + cellHeight + reach > top; };
     qint64 first = std::max<qint64>(0, static_cast<qint64>((top - cellHeight - reach) / pitch));
     while (first > 0 && reachesBand(first - 1)) {

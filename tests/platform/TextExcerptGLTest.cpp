@@ -244,6 +244,12 @@ TEST(TextExcerptTest, HostileTextsAndBands) {
         {"across the text's top", -100, 100, 200, true},
         {"below the text", textHeight + 100, textHeight + 300, 200, true},
     };
+    // Rows no rectangle reaches: nothing shows.
+    for (const long long top : {1LL << 62, -(1LL << 62)}) {
+        const TextExcerpt excerpt = dc->ExcerptText(lines, 0, top, top + 200, 200);
+        EXPECT_TRUE(excerpt.partial);
+        EXPECT_TRUE(excerpt.text.empty());
+    }
     for (const Band& b : bands) {
         SCOPED_TRACE(b.name);
         const TextExcerpt excerpt = dc->ExcerptText(lines, 0, b.top, b.bottom, b.right);
