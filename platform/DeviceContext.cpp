@@ -79,6 +79,18 @@ QString WideText(const std::wstring& text) {
     if constexpr (sizeof(wchar_t) == 2) {
         return QString::fromStdWString(text);
     }
+    // Characters of the Basic Multilingual Plane are one unit each.
+    QString wide(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(wide.data());
+    bool basic = true;
+    for (size_t i = 0; i < text.size() && basic; ++i) {
+        const auto code = static_cast<char32_t>(text[i]);
+        basic = code < 0xD800 || (code >= 0xE000 && code <= 0xFFFF && code != 0xFEFF);
+        out[i] = static_cast<char16_t>(code);
+    }
+    if (basic) {
+        return wide;
+    }
     qsizetype units = 0;
     for (const wchar_t c : text) {
         const auto code = static_cast<char32_t>(c);
@@ -87,15 +99,15 @@ QString WideText(const std::wstring& text) {
         }
         units += code >= 0x10000 ? 2 : 1;
     }
-    QString wide(units, Qt::Uninitialized);
-    QChar* out = wide.data();
+    wide = QString(units, Qt::Uninitialized);
+    out = reinterpret_cast<char16_t*>(wide.data());
     for (const wchar_t c : text) {
         const auto code = static_cast<char32_t>(c);
         if (code < 0x10000) {
-            *out++ = QChar(static_cast<char16_t>(code));
+            *out++ = static_cast<char16_t>(code);
         } else {
-            *out++ = QChar(QChar::highSurrogate(code));
-            *out++ = QChar(QChar::lowSurrogate(code));
+            *out++ = QChar::highSurrogate(code);
+            *out++ = QChar::lowSurrogate(code);
         }
     }
     return wide;
