@@ -289,8 +289,8 @@ void CGLObjectGLDC::RenderTextBitmaps(int64_t& areaLeft) {
         Free(item.whitePixels);
         Free(item.rgbaPixels);
         Free(item.alphaPixels);
-        if (!dc || !wnd) {
-            continue;
+        if (!dc || !wnd || visibleWidth == 0 || visibleHeight == 0) {
+            continue;  // nothing shows (a minimised window): a long text is not even measured
         }
         const int pointSize = PointSizeTenths(window.outerHeight, item.size);
         // The size of the text's cell: the width of its widest line.
@@ -308,7 +308,7 @@ void CGLObjectGLDC::RenderTextBitmaps(int64_t& areaLeft) {
         // long text only the lines that reach them are laid out.
         int textHeight = 0;
         TextExcerpt excerpt;
-        if (item.text.size() > kWholeTextLength && visibleWidth > 0) {
+        if (item.text.size() > kWholeTextLength) {
             CColor font(dc);
             font.SetPointFont(kTextFace, pointSize);
             RECT cell;
