@@ -190,3 +190,13 @@ std::unique_ptr<CDC> CreateScreenDC() {
 void SetScreenDCFactory(std::function<std::unique_ptr<CDC>()> factory) {
     ScreenDCFactory() = std::move(factory);
 }
+
+int CDC::CalcTextHeight(const std::wstring& text, const RECT& rect, unsigned format) {
+    RECT measured = rect;
+    DrawText(text, &measured, format | DT_CALCRECT);
+    return measured.bottom - measured.top;
+}
+
+TextExcerpt CDC::ExcerptText(const std::wstring&, unsigned, std::int64_t, std::int64_t, int) {
+    return TextExcerpt();
+}

@@ -85,6 +85,16 @@ constexpr int kScreenDpi = 96;
 
 class CDC;
 
+// The part of a text that a band of rows of its rectangle can show (CDC::ExcerptText).
+struct TextExcerpt {
+    // False: the whole text is to be drawn, text and top are unused.
+    bool partial = false;
+    // Whole lines of the text joined by line feeds, a long line possibly cut short.
+    std::wstring text;
+    // The row of the rectangle, from its top, at which text is to start.
+    std::int64_t top = 0;
+};
+
 // Base of the objects a device context selects. An object that has not been created (or has
 // been deleted) cannot be selected.
 class CGdiObject {
@@ -204,6 +214,18 @@ public:
     // DT_CALCRECT nothing is drawn and rect's right and bottom are set to fit the text.
     // Returns the height of the text.
     virtual int DrawText(const std::wstring& text, RECT* rect, unsigned format) = 0;
+    // The height DrawText(text, rect, format | DT_CALCRECT) gives rect, without measuring the
+    // lines where their count settles it. This base measures them.
+    virtual int CalcTextHeight(const std::wstring& text, const RECT& rect, unsigned format);
+    // Of text drawn by DrawText(text, rect, format) from rect's top-left corner, the lines that
+    // can reach rows [top, bottom) and columns [0, right) of rect (counted from that corner),
+    // long lines cut where nothing more of them can show there, found without laying out the
+    // others: drawn from rect.top + excerpt.top instead of the whole text, they paint the same
+    // pixels in those rows and columns. Not partial when the whole text is to be drawn: for
+    // texts whose lines the platform cannot place without laying them out, and always in this
+    // base.
+    virtual TextExcerpt ExcerptText(const std::wstring& text, unsigned format, std::int64_t top,
+                                    std::int64_t bottom, int right);
     // Text with its cell's top-left corner at (x, y).
     virtual bool TextOut(int x, int y, const std::wstring& text) = 0;
     // Advance width and cell height of a one-line text in the selected font.
@@ -265,6 +287,9 @@ public:
     bool Rectangle(int left, int top, int right, int bottom) override;
     void FillSolidRect(const RECT& rect, COLORREF color) override;
     int DrawText(const std::wstring& text, RECT* rect, unsigned format) override;
+    int CalcTextHeight(const std::wstring& text, const RECT& rect, unsigned format) override;
+    TextExcerpt ExcerptText(const std::wstring& text, unsigned format, std::int64_t top, std::int64_t bottom,
+                            int right) override;
     bool TextOut(int x, int y, const std::wstring& text) override;
     SIZE GetTextExtent(const std::wstring& text) override;
     int GetDeviceCaps(int index) const override;

@@ -60,6 +60,34 @@ void Free(std::vector<uint8_t>& pixels) {
     std::vector<uint8_t>().swap(pixels);
 }
 
+// Texts of up to this many characters are laid out whole: that costs less than finding the
+// part of them that shows, and their pictures keep the width of their widest line.
+constexpr size_t kWholeTextLength = 4096;
+
+// Whether a render of width x height pixels (4 bytes each) on black (background 0) or white
+// (1) has anything but its background in columns [column, width).
+bool InkFrom(const std::vector<uint8_t>& pixels, int background, int width, int height, int column) {
+    const uint8_t blank = background == 0 ? 0 : 255;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = pixels.data() + static_cast<size_t>(y) * width * 4;
+        for (int x = column; x < width; ++x) {
+            if (row[4 * x] != blank || row[4 * x + 1] != blank || row[4 * x + 2] != blank) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Keeps the first columns of each row of a render width pixels wide.
+void KeepColumns(std::vector<uint8_t>& pixels, int width, int height, int columns) {
+    for (int y = 1; y < height; ++y) {
+        std::memmove(pixels.data() + static_cast<size_t>(y) * columns * 4,
+                     pixels.data() + static_cast<size_t>(y) * width * 4, static_cast<size_t>(columns) * 4);
+    }
+    pixels.resize(static_cast<size_t>(columns) * height * 4);
+}
+
 }  // namespace
 
 CGLObjectGLDC::CGLObjectGLDC(IChildView* ownerView) : CGLObject(L"GLDC", ownerView) {}
@@ -261,35 +289,78 @@ void CGLObjectGLDC::RenderTextBitmaps(int64_t& areaLeft) {
         Free(item.whitePixels);
         Free(item.rgbaPixels);
         Free(item.alphaPixels);
-        if (!dc || !wnd) {
-            continue;
+        if (!dc || !wnd || visibleWidth == 0 || visibleHeight == 0) {
+            continue;  // nothing shows (a minimised window): a long text is not even measured
         }
         const int pointSize = PointSizeTenths(window.outerHeight, item.size);
-        RECT rect;
-        rect.right = 4000;
-        rect.bottom = 1;
-        {
+        // The size of the text's cell: the width of its widest line.
+        auto measure = [&](const std::wstring& text, RECT& rect) {
+            rect = RECT();
+            rect.right = 4000;
+            rect.bottom = 1;
             CColor font(dc);
             font.SetPointFont(kTextFace, pointSize);
-            dc->DrawText(item.text, &rect, DT_CALCRECT);
+            dc->DrawText(text, &rect, DT_CALCRECT);
+            font.RestoreFont();
+        };
+        // The picture is drawn from the text's lower-left corner, inside the view, up and to
+        // the right: its leftmost columns and bottom rows are all the window can show. Of a
+        // long text only the lines that reach them are laid out.
+        int textHeight = 0;
+        TextExcerpt excerpt;
+        if (item.text.size() > kWholeTextLength) {
+            CColor font(dc);
+            font.SetPointFont(kTextFace, pointSize);
+            RECT cell;
+            cell.right = 4000;
+            cell.bottom = 1;
+            textHeight = std::max(0, dc->CalcTextHeight(item.text, cell, 0));
+            const int rows = std::min(textHeight, visibleHeight);
+            if (rows > 0) {
+                excerpt = dc->ExcerptText(item.text, 0, textHeight - rows, textHeight, visibleWidth);
+            }
             font.RestoreFont();
         }
-        const int textWidth = std::max(0, rect.right - rect.left);
-        const int textHeight = std::max(0, rect.bottom - rect.top);
-        // The picture is drawn from the text's lower-left corner, inside the view, up and to
-        // the right: its leftmost columns and bottom rows are all the window can show.
-        const int width = std::min(textWidth, visibleWidth);
+        RECT rect;
+        measure(excerpt.partial ? excerpt.text : item.text, rect);
+        if (!excerpt.partial) {
+            textHeight = std::max(0, rect.bottom - rect.top);
+        }
+        // Of a long text, the width of the lines that show: no more than its widest line.
+        int width = std::min(std::max(0, rect.right - rect.left), visibleWidth);
         const int height = std::min(textHeight, visibleHeight);
-        const int64_t area = static_cast<int64_t>(width) * height;
-        if (area == 0 || area > areaLeft) {
+        const int64_t leastArea = static_cast<int64_t>(width) * height;
+        if (height == 0 || leastArea > areaLeft || (leastArea == 0 && !excerpt.partial)) {
             continue;
         }
-        const int textTop = height - textHeight;
-        if (!RenderTextToDib(item.blackPixels, 0, item.text, item.color, width, height, pointSize, textTop) ||
-            !RenderTextToDib(item.whitePixels, 1, item.text, item.color, width, height, pointSize, textTop)) {
+        const int textTop = height - textHeight + static_cast<int>(excerpt.top);
+        const std::wstring& shown = excerpt.partial ? excerpt.text : item.text;
+        const int renderWidth = excerpt.partial ? visibleWidth : width;
+        if (!RenderTextToDib(item.blackPixels, 0, shown, item.color, renderWidth, height, pointSize,
+                             textTop) ||
+            !RenderTextToDib(item.whitePixels, 1, shown, item.color, renderWidth, height, pointSize,
+                             textTop)) {
             Free(item.blackPixels);
             Free(item.whitePixels);
             continue;
+        }
+        if (excerpt.partial) {
+            // Columns past the shown lines' width that are blank in both renders are blank in
+            // the whole text's picture too, whatever its width. Glyphs reaching past it would
+            // be cut at the widest line of the whole text.
+            if (InkFrom(item.blackPixels, 0, renderWidth, height, width) ||
+                InkFrom(item.whitePixels, 1, renderWidth, height, width)) {
+                measure(item.text, rect);
+                width = std::min(std::max(0, rect.right - rect.left), visibleWidth);
+            }
+            const int64_t area = static_cast<int64_t>(width) * height;
+            if (area == 0 || area > areaLeft) {
+                Free(item.blackPixels);
+                Free(item.whitePixels);
+                continue;
+            }
+            KeepColumns(item.blackPixels, renderWidth, height, width);
+            KeepColumns(item.whitePixels, renderWidth, height, width);
         }
         item.width = width;
         item.height = height;
@@ -298,7 +369,7 @@ void CGLObjectGLDC::RenderTextBitmaps(int64_t& areaLeft) {
         // Only the derived pair is drawn.
         Free(item.blackPixels);
         Free(item.whitePixels);
-        areaLeft -= area;
+        areaLeft -= static_cast<int64_t>(width) * height;
     }
 }
 

@@ -7,8 +7,11 @@
 // A text's picture holds only what the window can show. It is drawn up and to the right of
 // its lower-left corner, which lies inside the view, so of a text larger than the window only
 // its leftmost columns and its bottom rows up to the window's size can be seen; those are
-// all that is rendered. The texts of one view together keep at most a few window areas of
-// pictures (kTextAreaWindows): a small file with many giant texts must not cost gigabytes.
+// all that is rendered. Of a long text (a million lines, a line of a million letters) only
+// the lines that reach those rows are laid out, cut where nothing more of them shows; its
+// picture is then as wide as those lines, the columns beyond being blank either way. The texts
+// of one view together keep at most a few window areas of pictures (kTextAreaWindows): a
+// small file with many giant texts must not cost gigabytes.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +54,8 @@ public:
         std::vector<uint8_t> whitePixels;
         std::vector<uint8_t> rgbaPixels;
         std::vector<uint8_t> alphaPixels;
-        // The rendered picture: the text's cell cut to what the window can show.
+        // The rendered picture: the text's cell cut to what the window can show (of a long
+        // text, to the width of the lines that show).
         int32_t width = 0;
         int32_t height = 0;
         // Height of the text's whole cell, which places it; at least height.
@@ -75,8 +79,9 @@ public:
     void Draw(POINT cursor, const ViewportRecord* viewport, int transparentPass) override;
 
     // Measures and renders every text for the current height of the view window with the
-    // view's device context. Texts keep no pixels when there is no device context or window.
-    // The pictures take at most kTextAreaWindows window areas in all.
+    // view's device context, laying out of a long text only what can show. Texts keep no
+    // pixels when there is no device context or window, or when nothing of them shows. The
+    // pictures take at most kTextAreaWindows window areas in all.
     void RenderTextBitmaps();
     // The same, the pictures taking at most areaLeft pixels, which is reduced by what they
     // take: the view shares one allowance among all its screen-text objects. A text whose

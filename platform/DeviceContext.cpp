@@ -8,9 +8,11 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "FontFaces.h"
 #include "GlyphBitmaps.h"
+#include "VisibleLines.h"
 
 namespace {
 
@@ -68,6 +70,60 @@ int QtTextFlags(unsigned format) {
     }
     flags |= (format & DT_NOPREFIX) ? 0 : Qt::TextShowMnemonic;
     return flags;
+}
+
+// The text in UTF-16 as QString::fromStdWString gives it, at a copy's speed (its general
+// converter takes tens of milliseconds for a text of millions of characters). Surrogates,
+// values beyond Unicode and the byte-order mark, which it drops at the start, are left to it.
+QString WideText(const std::wstring& text) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        return QString::fromStdWString(text);
+    }
+    // Characters of the Basic Multilingual Plane are one unit each.
+    QString wide(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(wide.data());
+    bool basic = true;
+    for (size_t i = 0; i < text.size() && basic; ++i) {
+        const auto code = static_cast<char32_t>(text[i]);
+        basic = code < 0xD800 || (code >= 0xE000 && code <= 0xFFFF && code != 0xFEFF);
+        out[i] = static_cast<char16_t>(code);
+    }
+    if (basic) {
+        return wide;
+    }
+    qsizetype units = 0;
+    for (const wchar_t c : text) {
+        const auto code = static_cast<char32_t>(c);
+        if ((code >= 0xD800 && code < 0xE000) || code > 0x10FFFF || code == 0xFEFF) {
+            return QString::fromStdWString(text);
+        }
+        units += code >= 0x10000 ? 2 : 1;
+    }
+    wide = QString(units, Qt::Uninitialized);
+    out = reinterpret_cast<char16_t*>(wide.data());
+    for (const wchar_t c : text) {
+        const auto code = static_cast<char32_t>(c);
+        if (code < 0x10000) {
+            *out++ = static_cast<char16_t>(code);
+        } else {
+            *out++ = QChar::highSurrogate(code);
+            *out++ = QChar::lowSurrogate(code);
+        }
+    }
+    return wide;
+}
+
+// Lines of a text that is not wrapped: one, or one more than its line feeds.
+long long LineCount(const QString& text, unsigned format) {
+    return (format & DT_SINGLELINE) ? 1 : text.count(QLatin1Char('\n')) + 1;
+}
+
+// Lines are a cell high each, as GDI counts them (Qt's layout adds the leading). A text from a
+// file may hold millions of line feeds: counted in 64 bits and kept to a height that the
+// rectangle's coordinates can hold.
+int CellHeight(long long lines, const QFontMetrics& metrics) {
+    constexpr long long kMaxExtent = 1 << 28;
+    return static_cast<int>(std::min(lines * metrics.height(), kMaxExtent));
 }
 
 }  // namespace
@@ -177,21 +233,15 @@ int CClientDC::DrawText(const std::wstring& text, RECT* rect, unsigned format) {
             (flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom)) |
                 Qt::AlignLeft | Qt::AlignTop,
             qtext);
-        // Lines are a cell high each, as GDI counts them (Qt's layout adds the leading).
-        int lines = 1;
+        long long lines = 1;
         if (format & DT_WORDBREAK) {
             lines = std::max(
                 1, (bounds.height() + metrics.lineSpacing() / 2) / std::max(1, metrics.lineSpacing()));
-        } else if (!(format & DT_SINGLELINE)) {
-            lines = static_cast<int>(qtext.count(QLatin1Char('\n'))) + 1;
+        } else {
+            lines = LineCount(qtext, format);
         }
-        // A text from a file may hold millions of line feeds: counted in 64 bits and kept to
-        // a height that the rectangle's coordinates can hold.
-        constexpr long long kMaxExtent = 1 << 28;
-        const long long height =
-            std::min<long long>(static_cast<long long>(lines) * metrics.height(), kMaxExtent);
         rect->right = rect->left + bounds.width();
-        rect->bottom = rect->top + static_cast<int>(height);
+        rect->bottom = rect->top + CellHeight(lines, metrics);
         return rect->bottom - rect->top;
     }
     const QRect target(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
@@ -212,6 +262,33 @@ int CClientDC::DrawText(const std::wstring& text, RECT* rect, unsigned format) {
         painter.drawText(target, flags, qtext, &drawn);
     });
     return drawn.height();
+}
+
+int CClientDC::CalcTextHeight(const std::wstring& text, const RECT& rect, unsigned format) {
+    // The width breaks the lines of a word-broken text; a text of one character may come out
+    // empty (a byte-order mark).
+    if ((format & DT_WORDBREAK) || text.size() < 2) {
+        return CDC::CalcTextHeight(text, rect, format);
+    }
+    const long long lines = (format & DT_SINGLELINE) ? 1 : std::count(text.begin(), text.end(), L'\n') + 1;
+    return CellHeight(lines, QFontMetrics(platform::QFontFromGdi(CurrentFont())));
+}
+
+TextExcerpt CClientDC::ExcerptText(const std::wstring& text, unsigned format, std::int64_t top,
+                                   std::int64_t bottom, int right) {
+    TextExcerpt excerpt;
+    // Left-aligned, top-aligned, clipped lines only, with or without mnemonics.
+    if (format & ~DT_NOPREFIX) {
+        return excerpt;
+    }
+    const std::optional<platform::VisibleLines> lines = platform::VisibleLinesOf(
+        platform::QFontFromGdi(CurrentFont()), QtTextFlags(format), WideText(text), top, bottom, right);
+    if (lines) {
+        excerpt.partial = true;
+        excerpt.text = lines->text.toStdWString();
+        excerpt.top = lines->top;
+    }
+    return excerpt;
 }
 
 bool CClientDC::TextOut(int x, int y, const std::wstring& text) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "CRandom.h"
@@ -32,6 +33,9 @@ using namespace fieldtest;
 namespace {
 
 constexpr int kSize = 200;
+
+// "MS P Gothic", the screen texts' face.
+constexpr const wchar_t* kTextFace = L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF";
 
 // Window coordinates (origin at the lower-left corner) of the lit pixels that differ from a
 // background colour.
@@ -116,11 +120,13 @@ protected:
         return false;
     }
     // A screen-text object as its record gives it, rendered for a window of this height.
-    CGLObjectGLDC& ScreenText(const scenewriter::ScreenTextRecord::Text& text, int windowHeight) {
-        return ScreenTexts({text}, windowHeight);
+    // Text encoding 1 keeps every UTF-16 unit of the texts; 0 writes them in the code page.
+    CGLObjectGLDC& ScreenText(const scenewriter::ScreenTextRecord::Text& text, int windowHeight,
+                              int encoding = 0) {
+        return ScreenTexts({text}, windowHeight, encoding);
     }
     CGLObjectGLDC& ScreenTexts(const std::vector<scenewriter::ScreenTextRecord::Text>& texts,
-                               int windowHeight) {
+                               int windowHeight, int encoding = 0) {
         if (!widget) {
             widget = std::make_unique<QWidget>();
             wnd = std::make_unique<CWnd>(widget.get());
@@ -133,8 +139,12 @@ protected:
         scenewriter::ScreenTextRecord record;
         record.texts = texts;
         scenewriter::SceneWriter writer(2);
+        if (encoding != 0) {
+            writer.Encoding(encoding);
+        }
         record.Write(writer, scenewriter::CommonFields());
         view.header.version = 2;
+        view.textEncoding = encoding;
         auto object = std::make_unique<CGLObjectGLDC>(&view);
         WrittenScene(writer).ReadFirst(*object, "GLDC");
         object->RenderTextBitmaps();
@@ -147,6 +157,48 @@ protected:
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPixelSize(12);
         ASSERT_TRUE(platform::CompileGlyphBitmaps(font, 0, 256, 10));
+    }
+    // What a text drew when its whole layout was measured and rendered: cut to the window
+    // (kSize wide, windowHeight high) as before, drawn in its place over a grey background.
+    QImage WholeLayoutFrame(const CGLObjectGLDC::TextItem& item, int windowHeight) {
+        CGLObjectGLDC whole(&view);
+        whole.SetLayer(kLayerForeground);
+        CGLObjectGLDC::TextItem full;
+        full.text = item.text;
+        full.x = item.x;
+        full.y = item.y;
+        full.z = item.z;
+        full.size = item.size;
+        full.flags = item.flags;
+        full.color = item.color;
+        const int pointSize = CGLObjectGLDC::PointSizeTenths(windowHeight, item.size);
+        RECT rect;
+        rect.right = 4000;
+        rect.bottom = 1;
+        {
+            CColor font(dc.get());
+            font.SetPointFont(kTextFace, pointSize);
+            dc->DrawText(full.text, &rect, DT_CALCRECT);
+            font.RestoreFont();
+        }
+        full.textHeight = rect.bottom;
+        full.width = std::min(rect.right, kSize);
+        full.height = std::min(rect.bottom, windowHeight);
+        if (full.width > 0 && full.height > 0) {
+            const int textTop = full.height - full.textHeight;
+            EXPECT_TRUE(whole.RenderTextToDib(full.blackPixels, 0, full.text, full.color, full.width,
+                                              full.height, pointSize, textTop));
+            EXPECT_TRUE(whole.RenderTextToDib(full.whitePixels, 1, full.text, full.color, full.width,
+                                              full.height, pointSize, textTop));
+            CGLObjectGLDC::DeriveAlphaAndColour(full);
+        }
+        whole.m_texts.push_back(std::move(full));
+        return Frame(whole);
+    }
+    QImage Frame(CGLObject& object) {
+        Clear(30, 30, 30);
+        Draw(object, 1);
+        return Grab();
     }
     CGLFontManager& Fonts() {
         if (!fonts) {
@@ -165,6 +217,25 @@ protected:
     std::unique_ptr<CGLFontManager> fonts;
     std::vector<std::unique_ptr<CGLObject>> objects;
 };
+
+std::u16string Repeat(const std::u16string& part, int times) {
+    std::u16string text;
+    text.reserve(part.size() * times);
+    for (int i = 0; i < times; ++i) {
+        text += part;
+    }
+    return text;
+}
+
+// Lines "<before><i><after>" for i from 0 to count - 1, each ended by a line feed.
+std::u16string NumberedLines(const std::u16string& before, int count, const std::u16string& after) {
+    std::u16string text;
+    for (int i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i);
+        text += before + std::u16string(number.begin(), number.end()) + after + u"\n";
+    }
+    return text;
+}
 
 scenewriter::ScreenTextRecord::Text TextAt(std::u16string text, float x, float y, int32_t flags,
                                            uint32_t color, float size = 1.0f) {
@@ -371,6 +442,109 @@ TEST_F(TextObjectsGL, ManyGiantTextsShareAFewWindowAreas) {
     Clear(0, 0, 0);
     Draw(gldc, 1);
     EXPECT_EQ(Changed(Grab()).count, 0);
+}
+
+// A long text lays out only the lines that can show; what it draws is what its whole layout
+// drew, at two window heights, the second after a resize.
+TEST_F(TextObjectsGL, LongTextDrawsWhatItsWholeLayoutDraws) {
+    struct Case {
+        const char* name;
+        scenewriter::ScreenTextRecord::Text text;
+    } cases[] = {
+        // 5 and 4 pixels: lines a pixel further apart than their cells are high.
+        {"lines of one letter", TextAt(Repeat(u"x\n", 3000), -1, -1, 0x20, 0xFFFFFF, 1.3f)},
+        {"numbered lines", TextAt(NumberedLines(u"Wg line ", 1000, u" jy"), -1, -0.8f, 0x20, 0x40C0FF, 3.0f)},
+        {"one long line", TextAt(std::u16string(6000, u'W'), -1, -0.5f, 0x20, 0xFFFFFF, 3.0f)},
+        {"line feeds and few glyphs",
+         TextAt(std::u16string(5000, u'\n') + u"xg\n\nWy\n", -1, -1, 0x20, 0xFFFFFF, 3.0f)},
+        {"Japanese lines", TextAt(Repeat(u"\u65E5\u672C\u8A9E\u306E\u884C\u3001\u30AB\u30CA\u3002\n", 1000),
+                                  -1, -1, 0x20, 0x80FF80, 3.0f)},
+        {"digits after a title",
+         TextAt(u"Title\n" + NumberedLines(u"", 2000, u".5"), -1, -1, 0x20, 0xFFFFFF, 3.0f)},
+        {"a wide line far above", TextAt(u"WWWWWW\n" + Repeat(u"x\n", 3000), -1, -1, 0x20, 0xFFFFFF, 3.0f)},
+        // The face's "f" reaches past its advance: cut at the shown lines' width it would lose
+        // columns that the wider first line keeps.
+        {"a letter reaching past its advance, a wider line far above",
+         TextAt(u"WWW\n" + Repeat(u"f\n", 3000), -1, -1, 0x20, 0xFFFFFF, 10.0f)},
+        // Laid out whole: the line's height would come from another font.
+        {"a letter the face lacks",
+         TextAt(u"\u0645\u0631\u062D\u0628\u0627\n" + Repeat(u"x\n", 3000), -1, -1, 0x20, 0xFFFFFF, 3.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGLObjectGLDC& gldc = ScreenText(c.text, kSize, 1);
+        for (int windowHeight : {kSize, 150}) {
+            SCOPED_TRACE(windowHeight);
+            if (windowHeight != kSize) {
+                widget->resize(kSize, windowHeight);
+                gldc.RenderTextBitmaps();
+            }
+            const CGLObjectGLDC::TextItem& item = gldc.m_texts[0];
+            EXPECT_LE(item.width, kSize);
+            EXPECT_LE(item.height, windowHeight);
+            const QImage shown = Frame(gldc);
+            const QImage whole = WholeLayoutFrame(item, windowHeight);
+            EXPECT_GT(Changed(whole).count, 30);
+            EXPECT_TRUE(shown == whole) << Changed(shown).count << " pixels drawn, " << Changed(whole).count
+                                        << " by the whole layout";
+        }
+    }
+}
+
+// A million lines, a text of 2 MB: its last lines show, as they do of a text of only those
+// lines, at two window heights, the second after a resize.
+TEST_F(TextObjectsGL, MillionLinesShowTheirLastLines) {
+    const std::u16string last = NumberedLines(u"Line ", 20, u" Wg") + u"end";
+    // Size 3: 11 pixels at 200 rows, 8 at 150, where lines stand their cells' height apart.
+    CGLObjectGLDC& million =
+        ScreenText(TextAt(Repeat(u"x\n", 1000000 - 21) + last, -1, -1, 0x20, 0xFFFFFF, 3.0f), kSize);
+    for (int windowHeight : {kSize, 150}) {
+        SCOPED_TRACE(windowHeight);
+        if (windowHeight != kSize) {
+            widget->resize(kSize, windowHeight);
+            million.RenderTextBitmaps();
+        }
+        EXPECT_EQ(million.m_texts[0].height, windowHeight);
+        const QImage shown = Frame(million);
+        CGLObjectGLDC& few = ScreenText(TextAt(last, -1, -1, 0x20, 0xFFFFFF, 3.0f), windowHeight);
+        ASSERT_GT(few.m_texts[0].textHeight, windowHeight);
+        const QImage expected = Frame(few);
+        EXPECT_GT(Changed(expected).count, 500);
+        EXPECT_TRUE(shown == expected);
+    }
+}
+
+// Texts of millions of characters that show little or nothing: each ends with a picture no
+// larger than the window, of what shows.
+TEST_F(TextObjectsGL, HostileLongTextsKeepWhatShows) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::u16string shown;  // a short text that draws the same, or nothing
+    } cases[] = {
+        {"two million line feeds", std::u16string(2000000, u'\n'), u""},
+        {"a million line feeds, then two letters", std::u16string(1000000, u'\n') + u"Wg", u"Wg"},
+        // Wider than the layout's line width: wrapped, the rest below the text's cell.
+        {"one line of two million letters", std::u16string(2000000, u'W'), std::u16string(1000, u'W')},
+        {"a million empty lines between letters", u"x" + std::u16string(1000000, u'\n') + u"x\n\n", u"x\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGLObjectGLDC& gldc = ScreenText(TextAt(c.text, -1, -1, 0x20, 0xFFFFFF, 3.0f), kSize);
+        const CGLObjectGLDC::TextItem& item = gldc.m_texts[0];
+        EXPECT_LE(item.width, kSize);
+        EXPECT_LE(item.height, kSize);
+        EXPECT_LE(item.alphaPixels.size(), static_cast<size_t>(kSize) * kSize);
+        const QImage shown = Frame(gldc);
+        if (c.shown.empty()) {
+            EXPECT_EQ(item.width, 0);
+            EXPECT_EQ(Changed(shown).count, 0);
+            continue;
+        }
+        const QImage expected = Frame(ScreenText(TextAt(c.shown, -1, -1, 0x20, 0xFFFFFF, 3.0f), kSize));
+        EXPECT_GT(Changed(expected).count, 20);
+        EXPECT_TRUE(shown == expected);
+    }
 }
 
 // ---- Text labels

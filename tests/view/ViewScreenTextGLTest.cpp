@@ -1,6 +1,11 @@
 // The view renders its screen texts again when it is resized, at a size that follows its height.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "Color.h"
+#include "DeviceContext.h"
 #include "GLObjectGLDC.h"
 #include "ViewTestSupport.h"
 
@@ -95,5 +100,66 @@ TEST(ViewScreenText, AllTextsOfTheViewShareAFewWindowAreas) {
         EXPECT_EQ(rendered, CGLObjectGLDC::kTextAreaWindows);  // each text fills the window
         EXPECT_LE(area, CGLObjectGLDC::kTextAreaWindows * static_cast<int64_t>(width) * height);
         EXPECT_GT(objects[0]->m_texts[0].width, 0);  // the first in list order come first
+    }
+}
+
+namespace {
+
+// Renders the text as the object did when it laid out every line: the whole text measured and
+// rendered, cut to the client area, with the view's device context and window.
+void RenderWholeLayout(CChildView& view, CGLObjectGLDC& gldc) {
+    CGLObjectGLDC::TextItem& item = gldc.m_texts[0];
+    RECT outer;
+    view.GetWnd()->GetWindowRect(&outer);
+    RECT client;
+    view.GetWnd()->GetClientRect(&client);
+    const int pointSize = CGLObjectGLDC::PointSizeTenths(outer.bottom - outer.top, item.size);
+    CDC* dc = view.GetClientDC();
+    RECT rect;
+    rect.right = 4000;
+    rect.bottom = 1;
+    {
+        CColor font(dc);
+        font.SetPointFont(L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", pointSize);
+        dc->DrawText(item.text, &rect, DT_CALCRECT);
+        font.RestoreFont();
+    }
+    item.textHeight = rect.bottom;
+    item.width = std::min(rect.right, client.right);
+    item.height = std::min(rect.bottom, client.bottom);
+    const int textTop = item.height - item.textHeight;
+    ASSERT_TRUE(gldc.RenderTextToDib(item.blackPixels, 0, item.text, item.color, item.width, item.height,
+                                     pointSize, textTop));
+    ASSERT_TRUE(gldc.RenderTextToDib(item.whitePixels, 1, item.text, item.color, item.width, item.height,
+                                     pointSize, textTop));
+    CGLObjectGLDC::DeriveAlphaAndColour(item);
+}
+
+}  // namespace
+
+// A long text lays out only the lines that reach the view; after every resize the view shows
+// what the whole layout showed.
+TEST(ViewScreenText, AResizeShowsOfALongTextWhatItsWholeLayoutShows) {
+    CChildView::SetSampleTried(true);
+    ProbeView view;
+    CGLObjectGLDC* gldc = view.Add<CGLObjectGLDC>();
+    gldc->SetLayer(kLayerForeground);
+    gldc->m_texts.resize(1);
+    CGLObjectGLDC::TextItem& text = gldc->m_texts[0];
+    for (int i = 0; i < 3000; ++i) {
+        text.text += L"Wg line " + std::to_wstring(i) + L" jy\n";
+    }
+    text.x = -1.0f;
+    text.y = -1.0f;
+    text.flags = CGLObjectGLDC::kFlagDeviceCoordinates;
+    text.color = 0x40C0FF;
+    text.size = 4.0f;
+    for (const QSize client : {QSize(300, 160), QSize(220, 250)}) {
+        SCOPED_TRACE(client.height());
+        view.ResizeClient(client.width(), client.height());
+        const QImage shown = view.Frame();
+        EXPECT_GT(TextExtent(shown).height, 100);
+        RenderWholeLayout(view, *gldc);
+        EXPECT_TRUE(view.Frame() == shown);
     }
 }
