@@ -620,7 +620,8 @@ TEST_F(PropertiesWndGLTest, NearClipSwitchRedrawsTheSleepingView) {
     VolumeRecordFields box =
         VolumeRecordFields::Grid(4, 4, 4, [](int, int, int z) { return z >= 2 ? 1.0 : 0.0; });
     box.bounds = std::vector<double>{-0.3, 0.3, -0.3, 0.3, -0.3, 0.3};
-    box.colors = std::vector<int32_t>{SurfaceMesh::Rgb(0, 255, 0), SurfaceMesh::Rgb(255, 0, 0)};
+    box.colors = std::vector<int32_t>{static_cast<int32_t>(SurfaceMesh::Rgb(0, 255, 0)),
+                                      static_cast<int32_t>(SurfaceMesh::Rgb(255, 0, 0))};
     box.opacityStep = 1.0;
     box.Write(writer, CommonFields::Of(2, 1));
     const QString path = m_folder.filePath(QStringLiteral("clip.Orbiscope"));

@@ -15,6 +15,7 @@
 #include "FakeChildView.h"
 #include "GLObjectBTN.h"
 #include "GLObjectFLD.h"
+#include "SceneFileTest.h"
 #include "SceneRecordsBTN.h"
 #include "SceneRecordsENV.h"
 #include "SceneRecordsFLD.h"
@@ -89,21 +90,14 @@ void Click(QWidget* target, QPoint at) {
     SendMouse(target, QEvent::MouseButtonRelease, at, Qt::LeftButton);
 }
 
-class ButtonBar : public ::testing::Test {
+class ButtonBar : public SceneFileTest {
 protected:
     void SetUp() override {
-        CChildView::SetSampleTried(true);
-        GetAppState().startupFile.clear();
+        SceneFileTest::SetUp();
         GetAppState().openVR = false;
         GetAppState().oculus = false;
         GetViewSettings().mouseOperation = 3;  // the view's own navigation
         GetViewSettings().mouseOperationSub = 0;
-        ASSERT_TRUE(m_folder.isValid());
-    }
-    std::wstring Save(const SceneWriter& writer, const std::string& name) {
-        const std::string path = m_folder.filePath(QString::fromStdString(name)).toStdString();
-        EXPECT_TRUE(writer.Save(path));
-        return QString::fromStdString(path).toStdWString();
     }
     static CGLObjectBTN* FindButton(CChildView& view) {
         for (CGLObject* object : view.GetObjects()) {
@@ -117,7 +111,6 @@ protected:
         const QList<CWndBtn*> windows = view.findChildren<CWndBtn*>();
         return windows.size() == 1 ? windows.front() : nullptr;
     }
-    QTemporaryDir m_folder;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "HostServices.h"
 #include "ListRecorder.h"
 #include "PhaseTrace.h"
+#include "SceneFileTest.h"
 #include "SceneRecordsENV.h"
 #include "SceneRecordsFLD.h"
 #include "SceneRecordsLIGH.h"
@@ -74,20 +75,7 @@ std::vector<CGLObjectPOLY*> Surfaces(CChildView& view) {
     return out;
 }
 
-class ViewLists : public ::testing::Test {
-protected:
-    void SetUp() override {
-        CChildView::SetSampleTried(true);
-        GetAppState().startupFile.clear();
-        ASSERT_TRUE(m_folder.isValid());
-    }
-    std::wstring Save(const SceneWriter& writer, const std::string& name) {
-        const std::string path = m_folder.filePath(QString::fromStdString(name)).toStdString();
-        EXPECT_TRUE(writer.Save(path));
-        return QString::fromStdString(path).toStdWString();
-    }
-    QTemporaryDir m_folder;
-};
+class ViewLists : public SceneFileTest {};
 
 }  // namespace
 

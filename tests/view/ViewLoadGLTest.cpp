@@ -19,6 +19,7 @@
 #include "NativePath.h"
 #include "ObjectFactory.h"
 #include "SampleScene.h"
+#include "SceneFileTest.h"
 #include "SceneRecordsENV.h"
 #include "SceneRecordsFLD.h"
 #include "SceneRecordsLIGH.h"
@@ -30,25 +31,17 @@ using namespace scenewriter;
 
 namespace {
 
-class ViewLoad : public ::testing::Test {
+class ViewLoad : public SceneFileTest {
 protected:
     void SetUp() override {
-        CChildView::SetSampleTried(true);
-        GetAppState().startupFile.clear();
+        SceneFileTest::SetUp();
         GetAppState().openVR = false;
         GetAppState().oculus = false;
-        ASSERT_TRUE(m_folder.isValid());
     }
     void TearDown() override {
         host::SetKeyDown(nullptr);
         GetAppState().openVR = false;
     }
-    std::wstring Save(const SceneWriter& writer, const std::string& name) {
-        const std::string path = m_folder.filePath(QString::fromStdString(name)).toStdString();
-        EXPECT_TRUE(writer.Save(path));
-        return QString::fromStdString(path).toStdWString();
-    }
-    QTemporaryDir m_folder;
 };
 
 // A square of half size h in the plane z = 0, facing +z, in one colour.

@@ -10,6 +10,7 @@
 
 #include "AppState.h"
 #include "HeapPages.h"
+#include "SceneFileTest.h"
 #include "SceneRecordsENV.h"
 #include "SceneRecordsFLD.h"
 #include "SceneRecordsLIGH.h"
@@ -32,20 +33,7 @@ protected:
     }
 };
 
-class SceneMemory : public ::testing::Test {
-protected:
-    void SetUp() override {
-        CChildView::SetSampleTried(true);
-        GetAppState().startupFile.clear();
-        ASSERT_TRUE(m_folder.isValid());
-    }
-    std::wstring Save(const SceneWriter& writer, const std::string& name) {
-        const std::string path = m_folder.filePath(QString::fromStdString(name)).toStdString();
-        EXPECT_TRUE(writer.Save(path));
-        return QString::fromStdString(path).toStdWString();
-    }
-    QTemporaryDir m_folder;
-};
+class SceneMemory : public SceneFileTest {};
 
 // A flat lit sheet of side x side vertices facing the camera, two triangles a cell.
 PolyRecord Sheet(int side) {

@@ -10,6 +10,7 @@
 
 #include "AppState.h"
 #include "GLObjectPOLY.h"
+#include "SceneFileTest.h"
 #include "SceneRecordsENV.h"
 #include "SceneRecordsFAN.h"
 #include "SceneRecordsFLD.h"
@@ -71,21 +72,13 @@ void WriteSetting(SceneWriter& writer) {
     FieldRecord().Write(writer, Common(1, 1));
 }
 
-class ViewSurface : public ::testing::Test {
+class ViewSurface : public SceneFileTest {
 protected:
     void SetUp() override {
-        CChildView::SetSampleTried(true);
-        GetAppState().startupFile.clear();
+        SceneFileTest::SetUp();
         GetAppState().geForceMode = false;
-        ASSERT_TRUE(m_folder.isValid());
     }
     void TearDown() override { GetAppState().geForceMode = false; }
-    std::wstring Save(const SceneWriter& writer, const std::string& name) {
-        const std::string path = m_folder.filePath(QString::fromStdString(name)).toStdString();
-        EXPECT_TRUE(writer.Save(path));
-        return QString::fromStdString(path).toStdWString();
-    }
-    QTemporaryDir m_folder;
 };
 
 // The view counts every copy of its object list a scene object asks for.
