@@ -9,6 +9,9 @@
 
 #include "AppState.h"
 #include "ChildView.h"
+#include "SceneRecordsENV.h"
+#include "SceneRecordsFLD.h"
+#include "SceneRecordsLIGH.h"
 #include "SceneWriter.h"
 
 // A test that writes its scenes into a temporary folder of its own and opens them through
@@ -28,3 +31,17 @@ protected:
     }
     QTemporaryDir m_folder;
 };
+
+// A tagged scene's start: an orthographic environment of half size 1, light 30 and field 1;
+// the test adds its objects.
+inline scenewriter::SceneWriter LitFieldScene() {
+    using namespace scenewriter;
+    SceneWriter writer(2);
+    EnvironmentRecord env;
+    env.perspective = 0;
+    env.halfSize = 1.0f;
+    env.Write(writer, CommonFields::Of(-1, -1));
+    LightRecord().Write(writer, CommonFields::Of(30, -1));
+    FieldRecord().Write(writer, CommonFields::Of(1, 1));
+    return writer;
+}

@@ -130,13 +130,7 @@ TEST_F(ViewLoad, OpenBeforeTheContextExistsWaitsForTheFirstPaint) {
 // A tagged file without a "TREE" record: its empty tree pane has no checks to carry over a
 // cycle step, so it must not hide the new block's objects.
 TEST_F(ViewLoad, CycledSceneStepsThroughItsBlocks) {
-    SceneWriter writer(2);
-    EnvironmentRecord env;
-    env.perspective = 0;
-    env.halfSize = 1.0f;
-    env.Write(writer, CommonFields::Of(-1, -1));
-    LightRecord().Write(writer, CommonFields::Of(30, -1));
-    FieldRecord().Write(writer, CommonFields::Of(1, 1));
+    SceneWriter writer = LitFieldScene();
     const uint32_t colors[3] = {SurfaceMesh::Rgb(255, 0, 0), SurfaceMesh::Rgb(0, 255, 0),
                                 SurfaceMesh::Rgb(0, 0, 255)};
     for (uint32_t color : colors) {

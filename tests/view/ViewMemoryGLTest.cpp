@@ -11,9 +11,6 @@
 #include "AppState.h"
 #include "HeapPages.h"
 #include "SceneFileTest.h"
-#include "SceneRecordsENV.h"
-#include "SceneRecordsFLD.h"
-#include "SceneRecordsLIGH.h"
 #include "SurfaceRecords.h"
 #include "ViewTestSupport.h"
 
@@ -53,13 +50,7 @@ PolyRecord Sheet(int side) {
 
 // Environment, light, field 1 and the surfaces, one per cycle block when cycles is set.
 SceneWriter SheetScene(int side, bool cycles = false) {
-    SceneWriter writer(2);
-    EnvironmentRecord env;
-    env.perspective = 0;
-    env.halfSize = 1.0f;
-    env.Write(writer, CommonFields::Of(-1, -1));
-    LightRecord().Write(writer, CommonFields::Of(30, -1));
-    FieldRecord().Write(writer, CommonFields::Of(1, 1));
+    SceneWriter writer = LitFieldScene();
     const PolyRecord sheet = Sheet(side);
     for (int block = 0; block < (cycles ? 2 : 1); ++block) {
         if (cycles) {
