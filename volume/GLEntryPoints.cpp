@@ -62,6 +62,7 @@ void LoadGLEntryPoints() {
     Load(gl.Uniform1fv, "glUniform1fv", context);
     Load(gl.Uniform1i, "glUniform1i", context);
     Load(gl.Uniform3fv, "glUniform3fv", context);
+    Load(gl.Uniform4fv, "glUniform4fv", context);
     Load(gl.UniformMatrix4fv, "glUniformMatrix4fv", context);
     Load(gl.EnableVertexAttribArray, "glEnableVertexAttribArray", context);
     Load(gl.VertexAttribPointer, "glVertexAttribPointer", context);

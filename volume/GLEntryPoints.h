@@ -36,6 +36,7 @@ struct GLEntryPoints {
     PFNGLUNIFORM1FVPROC Uniform1fv = nullptr;
     PFNGLUNIFORM1IPROC Uniform1i = nullptr;
     PFNGLUNIFORM3FVPROC Uniform3fv = nullptr;
+    PFNGLUNIFORM4FVPROC Uniform4fv = nullptr;
     PFNGLUNIFORMMATRIX4FVPROC UniformMatrix4fv = nullptr;
     PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray = nullptr;
     PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer = nullptr;

@@ -318,6 +318,13 @@ void SetVolumeTextureSize(GLuint program, const float size[3]) {
     }
 }
 
+void SetUniformVec4(GLuint program, const char* name, const float value[4]) {
+    const GLint location = GetUniformLocation(program, name);
+    if (location >= 0) {
+        GL().Uniform4fv(location, 1, value);
+    }
+}
+
 bool CreateFramebuffer(GLuint& id) {
     if (id != 0 && GL().IsFramebuffer(id)) {
         return false;

@@ -157,6 +157,7 @@ void SetUniformInt(GLuint program, const char* name, int value);
 void SetUniformFloat(GLuint program, const char* name, float value);
 void SetUniformFloatArray(GLuint program, const char* name, int count, const float* values);
 void SetVolumeTextureSize(GLuint program, const float size[3]);
+void SetUniformVec4(GLuint program, const char* name, const float value[4]);
 
 bool CreateFramebuffer(GLuint& id);
 // Gives the framebuffer name up without an OpenGL call (its context is not current).

@@ -3,8 +3,10 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "GLEntryPoints.h"
+#include "Matrix4.h"
 #include "VolumeShaders.h"
 
 namespace {
@@ -256,6 +258,25 @@ void Intersect(int rect[4], const int other[4]) {
 
 }  // namespace
 
+void VolumeRenderer::SetNearPlaneUniforms(GLuint program, const float mvp[16],
+                                          const GLint viewport[4]) const {
+    // The rays begin at the near plane, or at the near clip's plane when that is on (its cap
+    // is the entry surface; the plane serves where rounding left a pixel of the cap undrawn).
+    const double nearDepth = clipCallback && std::isfinite(clipDepth) ? std::clamp(clipDepth, 0.0, 1.0) : 0.0;
+    double product[16];
+    double inverse[16];
+    std::copy(mvp, mvp + 16, product);
+    float inverseF[16] = {};
+    if (InvertMatrix4(product, inverse)) {
+        std::copy(inverse, inverse + 16, inverseF);
+    }
+    const float viewportF[4] = {static_cast<float>(viewport[0]), static_cast<float>(viewport[1]),
+                                static_cast<float>(viewport[2]), static_cast<float>(viewport[3])};
+    vis_gl::SetUniformMatrix4(program, "InverseModelViewProjectionMatrix2", inverseF);
+    vis_gl::SetUniformVec4(program, "viewport", viewportF);
+    vis_gl::SetUniformFloat(program, "near_depth", static_cast<float>(nearDepth));
+}
+
 bool VolumeRenderer::CanRender() const {
     // Without its programs, or without a grid, the renderer would only clear the viewport and
     // paint the copy back: it draws nothing instead. Its textures mean nothing in another
@@ -335,7 +356,8 @@ void VolumeRenderer::Render(const float mvp[16]) {
     // is not used): a cap at the near plane itself (a near clip at window depth 0) would
     // otherwise lose the fragments that rounding puts in front of it, and back faces beyond
     // the far plane would leave their rays without an exit. The rays stop at the scene's
-    // depth whatever their exit.
+    // depth whatever their exit, and begin no nearer than the near plane whatever their entry:
+    // nothing between the eye and that plane shows.
     const GLboolean depthClamp = glIsEnabled(GL_DEPTH_CLAMP);
     glEnable(GL_DEPTH_CLAMP);
     GLint previousFramebuffer = 0;
@@ -412,6 +434,7 @@ void VolumeRenderer::Render(const float mvp[16]) {
     glClear(GL_COLOR_BUFFER_BIT);
     vis_gl::SetUniformMatrix4(rayCastProgram, "ModelViewProjectionMatrix", kQuadProjection);
     vis_gl::SetUniformMatrix4(rayCastProgram, "ModelViewProjectionMatrix2", mvp);
+    SetNearPlaneUniforms(rayCastProgram, mvp, vp);
     GL().BindVertexArray(shared.quadVertexArray);
     glDrawArrays(GL_QUADS, 0, 4);
     // Left bound, the quad's vertex array would take the client arrays of the next object's

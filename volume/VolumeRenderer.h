@@ -108,6 +108,7 @@ private:
     // are cast over.
     void RayRect(const float mvp[16], const int viewport[4], int rays[4]) const;
     void DrawPolygons(const ProxyPolygons& polygons) const;
+    void SetNearPlaneUniforms(GLuint program, const float mvp[16], const GLint viewport[4]) const;
 
     TransferFunctionTable opacityTable;
     bool opacityDirty = false;

@@ -118,9 +118,40 @@ uniform float colorbar_range_max;
 uniform float value_range_min;
 uniform float value_range_max;
 uniform int ov_mode;
+// Where the visible volume begins along each pixel's line of sight: the plane of window depth
+// near_depth (the near plane, or the near clip's plane), placed through the inverse of
+// ModelViewProjectionMatrix2 and the viewport (x, y, width, height).
+uniform mat4 InverseModelViewProjectionMatrix2;
+uniform vec4 viewport;
+uniform float near_depth;
 out vec4 FragColor;
 
-)") + RayCastFunctions + R"(void main() {
+)") + RayCastFunctions + R"(// The point of this pixel at window depth near_depth, in object coordinates.
+vec3 NearPoint() {
+    vec2 ndc = (gl_FragCoord.xy - viewport.xy) / viewport.zw * 2.0 - 1.0;
+    vec4 p = InverseModelViewProjectionMatrix2 * vec4(ndc, near_depth * 2.0 - 1.0, 1.0);
+    return p.xyz / p.w;
+}
+
+// The point of the segment from a to b at window depth near_depth (a lies in front of it and
+// b behind it): clip-space z and w are linear along the segment.
+vec3 SegmentAtNearDepth(vec3 a, vec3 b) {
+    vec4 ca = ModelViewProjectionMatrix2 * vec4(a, 1.0);
+    vec4 cb = ModelViewProjectionMatrix2 * vec4(b, 1.0);
+    float zn = near_depth * 2.0 - 1.0;
+    float denominator = (cb.z - ca.z) - zn * (cb.w - ca.w);
+    float t = denominator != 0.0 ? clamp((zn * ca.w - ca.z) / denominator, 0.0, 1.0) : 0.0;
+    return mix(a, b, t);
+}
+
+bool InsideBox(vec3 p) {
+    vec3 bmin = vec3(bounds[0], bounds[2], bounds[4]);
+    vec3 bmax = vec3(bounds[1], bounds[3], bounds[5]);
+    vec3 slack = (bmax - bmin) * 1e-4;
+    return all(greaterThanEqual(p, bmin - slack)) && all(lessThanEqual(p, bmax + slack));
+}
+
+void main() {
     // Every scratch texture is read at this pixel's own texel: a filtered read would mix in
     // a neighbour's, and beside the box's outline a cleared texel mixed into a surface
     // position starts a ray somewhere inside the box.
@@ -131,9 +162,19 @@ out vec4 FragColor;
     vec4 back = texelFetch(back_points, texel, 0);
     vec3 start = front.xyz;
     vec3 end = back.xyz;
-    // The face passes write alpha 1 over cleared alpha 0: a ray runs only where both the
-    // entry and the exit surface were drawn.
-    if (front.a != 1.0 || back.a != 1.0 || start == end) {
+    // The face passes write alpha 1 over cleared alpha 0, so a cleared texel is never taken
+    // for a position. A ray needs the exit surface. Its entry is the front surface, or the
+    // near plane where that plane cuts the box: where the front lies between the eye and the
+    // plane (the faces are drawn depth-clamped, so they are there), or where there is no front
+    // at all (the eye inside the box).
+    bool run = back.a == 1.0 && ComputeDepthValue(end) > near_depth;
+    if (run && front.a != 1.0) {
+        start = NearPoint();
+        run = InsideBox(start);
+    } else if (run && ComputeDepthValue(start) < near_depth) {
+        start = SegmentAtNearDepth(start, end);
+    }
+    if (!run || start == end) {
         FragColor = vec4(color0, 1.0);
         gl_FragDepth = depth0;
         return;

@@ -453,6 +453,79 @@ TEST_F(VolumeObject, NearClipAtTheNearPlaneDrawsAsJustBehindIt) {
     }
 }
 
+// With the near clip off the near plane cuts the volume as it cuts every other object: where
+// the box's front lies between the eye and the near plane, or the eye is inside the box, the
+// rays start at the near plane. The picture is the one of the near clip just behind the near
+// plane (its default position), and nothing in front of the near plane shows.
+TEST_F(VolumeObject, NearPlaneCutsTheVolumeWithTheNearClipOff) {
+    // Blocks of two values, half transparent: every ray shows where it starts.
+    VolumeRecordFields blocks = VolumeRecordFields::Grid(
+        16, 16, 16, [](int x, int y, int z) { return (x / 4 + y / 4 + z / 4) % 2 ? 0.8 : 0.3; });
+    blocks.opacityX = std::vector<double>{0, 1};
+    blocks.opacityY = std::vector<double>{0.2, 1};
+    blocks.opacityStep = 0.05;
+    VolumeRecordFields opaque = Uniform(1.0);
+    opaque.colors = std::vector<int32_t>{Rgb(255, 0, 0)};
+    opaque.opacityStep = 1.0;
+    const struct {
+        const char* name;
+        const VolumeRecordFields* fields;
+        std::vector<double> bounds;
+        double eyeZ;
+        int minShown;  // pixels that show the volume
+    } cases[] = {
+        // The near plane (1 from the eye) is z = -0.5 inside the box: the whole view.
+        {"eye in the box", &opaque, {-1, 1, -1, 1, -1, 1}, 0.5, kSize * kSize},
+        {"eye in the box, blocks", &blocks, {-1, 1, -1, 1, -1, 1}, 0.5, kSize * kSize},
+        // The box's front face z = 1 lies between the eye and the near plane z = 0.6.
+        {"front in front of the near plane", &opaque, {-0.03, 0.03, -0.03, 0.03, -1, 1}, 1.6, 20},
+        {"front in front of the near plane, blocks", &blocks, {-0.2, 0.3, -0.25, 0.2, -1, 1}, 1.6, 500},
+        // Wholly between the eye and the near plane: nothing.
+        {"box in front of the near plane", &opaque, {-0.2, 0.2, -0.2, 0.2, 1.0, 1.5}, 1.6, 0},
+    };
+    auto draw = [this](CGLObjectVOLR* volume, bool nearClip, double eyeZ) {
+        GetViewSettings().nearClipEnabled = nearClip ? 1 : 0;
+        GetViewSettings().nearClipPosition = 0.0001f;
+        glClearColor(20 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-0.5, 0.5, -0.5, 0.5, 1.0, 100.0);  // the view's perspective planes
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(0, 0, eyeZ, 0, 0, eyeZ - 1, 0, 1, 0);
+        glPushAttrib(0xFFFFF);
+        volume->Draw(POINT{}, nullptr, 0);
+        glPopAttrib();
+        return Grab();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VolumeRecordFields fields = *c.fields;
+        fields.bounds = c.bounds;
+        CGLObjectVOLR* volume = Make(fields);
+        const QImage clipped = draw(volume, true, c.eyeZ);
+        const QImage unclipped = draw(volume, false, c.eyeZ);
+        int differing = 0;
+        int shown = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const QRgb a = unclipped.pixel(x, y);
+                const QRgb b = clipped.pixel(x, y);
+                differing += Near(a, qRed(b), qGreen(b), qBlue(b), 2) ? 0 : 1;
+                shown += (a & 0xFFFFFF) != 0x14141E ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        if (c.minShown == 0) {
+            EXPECT_EQ(shown, 0);
+        } else {
+            EXPECT_GE(shown, c.minShown);
+        }
+    }
+}
+
 // Grids the object cannot draw, and a version-1 file: nothing is drawn and the scene stays.
 TEST_F(VolumeObject, VolumesThatCannotBeDrawnLeaveTheSceneAlone) {
     VolumeRecordFields shortValues = Uniform(0.5);

@@ -11,6 +11,8 @@
 #include "GLObjectVOLR.h"
 #include "ObjectFactory.h"
 #include "SampleScene.h"
+#include "SceneRecordsFLD.h"
+#include "ViewSettings.h"
 #include "ViewTestSupport.h"
 #include "VisGL.h"
 #include "VolumeContextResources.h"
@@ -180,6 +182,59 @@ TEST_F(VolumeView, TwoVolumesSurviveANewContext) {
     EXPECT_EQ(again.textures, live.textures);
     delete view;
     EXPECT_EQ(VolumeContextResources::LiveSets(), sets - 1) << "the view's deletion frees the set";
+}
+
+// Field cameras whose near plane cuts an opaque red box: from inside a box of -1..1 the whole
+// view is red, and a long thin box whose front lies between the eye and the near plane shows
+// its square; alike with the near clip on (its default position) and off.
+TEST_F(VolumeView, NearPlaneCutsTheBoxWhateverTheNearClip) {
+    const struct {
+        const char* name;
+        float eyeZ;
+        double halfWidth;
+        double redShare;  // of the view's pixels (the axis triad covers a few)
+    } cases[] = {{"eye in the box", 0.5f, 1.0, 1.0}, {"front before the near plane", 1.6f, 0.03, 0.05}};
+    const ViewSettings saved = GetViewSettings();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneWriter writer(2);
+        EnvironmentRecord env;
+        env.backgroundColor = SurfaceMesh::Rgb(20, 20, 30);
+        env.Write(writer, Common(-1));
+        FieldRecord field;
+        field.camera = std::array<float, 9>{0, 0, c.eyeZ, 0, 0, 0, 0, 1, 0};
+        CommonFields fieldCommon = Common(1);
+        fieldCommon.fieldId = 1;
+        field.Write(writer, fieldCommon);
+        VolumeRecordFields box = VolumeRecordFields::Grid(4, 4, 4, [](int, int, int) { return 1.0; });
+        box.bounds = std::vector<double>{-c.halfWidth, c.halfWidth, -c.halfWidth, c.halfWidth, -1, 1};
+        box.colors = std::vector<int32_t>{static_cast<int32_t>(SurfaceMesh::Rgb(255, 0, 0))};
+        box.opacityStep = 1.0;
+        CommonFields boxCommon = Common(2);
+        boxCommon.fieldId = 1;
+        box.Write(writer, boxCommon);
+        TestView view;
+        view.ResizeClient(160, 120);
+        view.OpenFile(Save(m_folder, writer, "cut.Orbiscope"));
+        ASSERT_TRUE(view.HasVolume());
+        QImage pictures[2];
+        for (int clip : {0, 1}) {
+            GetViewSettings().nearClipEnabled = clip;
+            GetViewSettings().nearClipPosition = 0.0001f;
+            view.PictureChanged();
+            pictures[clip] = view.Frame();
+            int red = 0;
+            for (int y = 0; y < pictures[clip].height(); ++y) {
+                for (int x = 0; x < pictures[clip].width(); ++x) {
+                    red += Near(pictures[clip].pixel(x, y), 255, 0, 0, 2) ? 1 : 0;
+                }
+            }
+            EXPECT_GE(red, c.redShare * 160 * 120 * 0.97) << "near clip " << clip;
+            EXPECT_TRUE(Near(pictures[clip].pixel(80, 60), 255, 0, 0, 2)) << "near clip " << clip;
+        }
+        EXPECT_EQ(pictures[0], pictures[1]);
+    }
+    GetViewSettings() = saved;
 }
 
 // The embedded sample's flow-speed volume: one drawable volume in the side view, listed in the
