@@ -1,9 +1,11 @@
 // The embedded sample scene as a user first sees it, with the volume objects the program
-// registers: every tree node shows the picture of its object kind, and the colour legends show
-// the colours that the scene's objects take for the legends' values.
+// registers: every tree node shows the picture of its object kind, the colour legends show
+// the colours that the scene's objects take for the legends' values, and the title reads whole
+// below the toggle buttons.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QRect>
 #include <QRectF>
 #include <QTemporaryDir>
 #include <cmath>
@@ -23,6 +25,7 @@
 #include "ViewFont.h"
 #include "ViewTestSupport.h"
 #include "ViewportMath.h"
+#include "WndBtn.h"
 
 namespace {
 
@@ -259,4 +262,66 @@ TEST_F(SampleSceneView, ProbeLabelsStandInsideTheirFieldsAndApart) {
         }
     }
     EXPECT_EQ(fields, sample::kFieldCount);
+}
+
+namespace {
+
+// The pixels of the picture that differ between two frames of equal size: their bounding box.
+QRect DifferingPixels(const QImage& a, const QImage& b) {
+    QRect box;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+}  // namespace
+
+// With View > Button and the pointer at the top of the view, the toggle buttons stand in a
+// row there, of a fixed size, while the title grows with the view's height: at the least
+// height the sample plans for, at its own and at larger ones, none of the title's letters lies
+// under a button (the title's ink is what changes when it alone is shown, over the view with
+// nothing else in it), and the right edge of the view does not cut it.
+TEST_F(SampleSceneView, TitleReadsWholeBelowTheButtonRow) {
+    struct Size {
+        int width, height;
+    };
+    Open(sample::kWindowWidth, sample::kWindowHeight);
+    m_view.SetCursorSource([] { return POINT{640, 60}; });  // keeps the row shown
+    m_view.ShowButtons(true);
+    ASSERT_EQ(m_view.ButtonLayoutMode(), 2);
+    for (const Size size : {Size{sample::kWindowWidth, sample::kWindowHeight},
+                            Size{600, sample::kTitleLeastHeight}, Size{1200, 500}, Size{1280, 900}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        m_view.ResizeClient(size.width, size.height);
+        m_view.SetVisibleObjects({});
+        const QImage empty = m_view.Frame();  // also lays out the row and moves its windows
+        m_view.SetVisibleObjects({sample::kTitleId});
+        const QImage title = m_view.Frame();
+        ASSERT_EQ(title.size(), QSize(size.width, size.height));
+        ASSERT_EQ(m_view.ButtonBarOffset(), 0);
+
+        const QList<CWndBtn*> buttons = m_view.findChildren<CWndBtn*>();
+        ASSERT_EQ(buttons.size(), 2 * sample::kFieldCount);
+        QRect row;
+        for (const CWndBtn* button : buttons) {
+            EXPECT_TRUE(button->isVisibleTo(&m_view));
+            EXPECT_EQ(button->size(), QSize(sample::kButtonSize, sample::kButtonSize));
+            row |= button->geometry();
+        }
+        // A pressed button stands 2 pixels lower.
+        row.adjust(0, 0, 2, 2);
+
+        const QRect ink = DifferingPixels(empty, title);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_FALSE(ink.intersects(row)) << "the title's letters from " << ink.x() << ", " << ink.y()
+                                          << " meet the buttons down to " << row.bottom();
+        EXPECT_LT(ink.right(), size.width - 1);
+        // Still a title at the top of the view, not somewhere in the scene.
+        EXPECT_LT(ink.bottom(), size.height / 5);
+    }
 }

@@ -37,6 +37,9 @@ constexpr int32_t kWallId = 20;
 constexpr int32_t kLightId = 30;
 // The title, and per field f the probe labels (kProbeLabelId + f) and markers (kProbeMarkerId + f).
 constexpr int32_t kTitleId = 90;
+// The title's line stands below the row of toggle buttons (when View > Button shows them) in
+// every view at least this many pixels high (two thirds of the height the sample asks for).
+constexpr int32_t kTitleLeastHeight = 400;
 constexpr int32_t kProbeLabelId = 40;
 constexpr int32_t kProbeMarkerId = 50;
 // Particles carried past the sphere: one glyph particle record per field, id kParticleId + f.
@@ -128,7 +131,10 @@ double FlowSpeed(double x, double y, double z);
 
 // Adds the volume of the flow speed around the sphere (a "VOLR" record).
 void AddFlowSpeedVolume(scenewriter::SceneWriter& writer);
-// The toggle buttons: one per sphere and per wall of every field (SampleSceneButtons.cpp).
+// The toggle buttons: one per sphere and per wall of every field (SampleSceneButtons.cpp),
+// each picture kButtonSize pixels square. The view lays them out in a row along the top of
+// the view at this size whatever the view's size.
+constexpr int kButtonSize = 40;
 void AddButtons(scenewriter::SceneWriter& writer);
 // The colour legends of every field (SampleSceneLegends.cpp), and their tree nodes under the
 // field's node.

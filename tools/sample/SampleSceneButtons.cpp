@@ -11,8 +11,6 @@ namespace sample {
 
 namespace {
 
-constexpr int kButtonSize = 40;
-
 uint32_t Rgb(int r, int g, int b) {
     return static_cast<uint32_t>(r | (g << 8) | (b << 16));
 }

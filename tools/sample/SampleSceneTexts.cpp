@@ -1,6 +1,7 @@
-// The sample scene's texts: a title over the window, pressure probes on the sphere marked by
-// numbered squares and labelled with their pressure coefficient in every field, and the name
-// of the front stagnation point beside it in the perspective field.
+// The sample scene's texts: a title at the top of the window, below the toggle buttons' row,
+// pressure probes on the sphere marked by numbered squares and labelled with their pressure
+// coefficient in every field, and the name of the front stagnation point beside it in the
+// perspective field.
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -96,14 +97,32 @@ std::u16string Ascii(const char* text) {
     return out;
 }
 
+// The title's text size, and the height of its line as a fraction of the view's height, with
+// room to spare: the viewer sizes screen texts at 9 points per size unit in a view 640 pixels
+// high, which for 1.2 gives an em of 1.2 x 9 x 96 / 72 / 640 = 0.0225 of the view's height,
+// and a line of its face is about 1.07 em, rounded up to whole pixels.
+constexpr float kTitleSize = 1.2f;
+constexpr double kTitleLineFraction = 0.026;
+// Pixels between the button row and the title's line: a pressed button moves 2 pixels down.
+constexpr double kTitleGap = 6.0;
+
+// The lower-left corner of the title's line in device coordinates of the view (-1 at the
+// bottom, 1 at the top). The button row is kButtonSize pixels high at every view size, while
+// the title's place and size are fractions of the view's height: its line stands kTitleGap
+// pixels below the row in a view kTitleLeastHeight pixels high, and further below it in a
+// higher view. At the sample's 600 pixels that leaves the top of the perspective field, above
+// the scene and its labels, to the title.
+constexpr double kTitleBottom =
+    1.0 - 2.0 * ((kButtonSize + kTitleGap) / kTitleLeastHeight + kTitleLineFraction);
+
 void AddTitle(scenewriter::SceneWriter& writer) {
     scenewriter::ScreenTextRecord record;
     scenewriter::ScreenTextRecord::Text title;
     title.text =
         u"Potential flow past a sphere: pressure coefficient Cp on the sphere, flow speed on the wall";
     title.x = -0.98f;  // lower-left corner, in device coordinates of the window
-    title.y = 0.92f;
-    title.size = 1.2f;
+    title.y = static_cast<float>(kTitleBottom);
+    title.size = kTitleSize;
     title.flags = 0x20;
     title.color = 0xFFFFFF;
     record.texts.push_back(title);
