@@ -113,6 +113,60 @@ QString WideText(const std::wstring& text) {
     return wide;
 }
 
+// The text as GDI's DrawText reads it, in UTF-16 for Qt's layout. Where the format breaks
+// lines, a carriage return breaks one as a line feed does, and the pair of them once (Qt's
+// layout would draw a carriage return as a blank). Where it shows mnemonics, a mnemonic before
+// a character in a surrogate pair is left out: Qt's underline would cover half the pair, and
+// the halves, drawn on their own in another font, would make the line taller than it measures.
+QString GdiText(const std::wstring& text, unsigned format) {
+    QString wide = WideText(text);
+    const bool breaks = !(format & DT_SINGLELINE);
+    const bool mnemonics = !(format & DT_NOPREFIX);
+    const char16_t* chars = reinterpret_cast<const char16_t*>(wide.constData());
+    const qsizetype length = wide.size();
+    auto pairAt = [&](qsizetype i) {
+        return i + 1 < length && QChar::isHighSurrogate(chars[i]) && QChar::isLowSurrogate(chars[i + 1]);
+    };
+    qsizetype first = 0;
+    for (; first < length; ++first) {
+        const char16_t c = chars[first];
+        if ((breaks && c == u'\r') || (mnemonics && c == u'&' && pairAt(first + 1))) {
+            break;
+        }
+        if (mnemonics && c == u'&' && first + 1 < length && chars[first + 1] == u'&') {
+            ++first;  // a literal ampersand
+        }
+    }
+    if (first == length) {
+        return wide;
+    }
+    QString gdi(length, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(gdi.data());
+    std::copy(chars, chars + first, out);
+    qsizetype written = first;
+    for (qsizetype i = first; i < length; ++i) {
+        const char16_t c = chars[i];
+        if (breaks && c == u'\r') {
+            out[written++] = u'\n';
+            i += i + 1 < length && chars[i + 1] == u'\n';
+            continue;
+        }
+        if (mnemonics && c == u'&') {
+            if (i + 1 < length && chars[i + 1] == u'&') {
+                out[written++] = c;
+                out[written++] = chars[++i];
+                continue;
+            }
+            if (pairAt(i + 1)) {
+                continue;
+            }
+        }
+        out[written++] = c;
+    }
+    gdi.truncate(written);
+    return gdi;
+}
+
 // Lines of a text that is not wrapped: one, or one more than its line feeds.
 long long LineCount(const QString& text, unsigned format) {
     return (format & DT_SINGLELINE) ? 1 : text.count(QLatin1Char('\n')) + 1;
@@ -213,7 +267,7 @@ int CClientDC::DrawText(const std::wstring& text, RECT* rect, unsigned format) {
     if (!rect) {
         return 0;
     }
-    const QString qtext = QString::fromStdWString(text);
+    const QString qtext = GdiText(text, format);
     const QFont font = platform::QFontFromGdi(CurrentFont());
     const QFontMetrics metrics(font);
     const int flags = QtTextFlags(format);
@@ -270,8 +324,8 @@ int CClientDC::CalcTextHeight(const std::wstring& text, const RECT& rect, unsign
     if ((format & DT_WORDBREAK) || text.size() < 2) {
         return CDC::CalcTextHeight(text, rect, format);
     }
-    const long long lines = (format & DT_SINGLELINE) ? 1 : std::count(text.begin(), text.end(), L'\n') + 1;
-    return CellHeight(lines, QFontMetrics(platform::QFontFromGdi(CurrentFont())));
+    return CellHeight(LineCount(GdiText(text, format), format),
+                      QFontMetrics(platform::QFontFromGdi(CurrentFont())));
 }
 
 TextExcerpt CClientDC::ExcerptText(const std::wstring& text, unsigned format, std::int64_t top,
@@ -281,8 +335,9 @@ TextExcerpt CClientDC::ExcerptText(const std::wstring& text, unsigned format, st
     if (format & ~DT_NOPREFIX) {
         return excerpt;
     }
-    const std::optional<platform::VisibleLines> lines = platform::VisibleLinesOf(
-        platform::QFontFromGdi(CurrentFont()), QtTextFlags(format), WideText(text), top, bottom, right);
+    const std::optional<platform::VisibleLines> lines =
+        platform::VisibleLinesOf(platform::QFontFromGdi(CurrentFont()), QtTextFlags(format),
+                                 GdiText(text, format), top, bottom, right);
     if (lines) {
         excerpt.partial = true;
         excerpt.text = lines->text.toStdWString();

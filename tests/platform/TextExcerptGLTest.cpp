@@ -104,6 +104,13 @@ std::vector<Case> Cases() {
         // Letters beyond the Basic Multilingual Plane, in surrogate pairs.
         {"Han letters in surrogate pairs", Repeat(L"\U0002000B\U00020089 12\n", 1500), 13, kTextFace, 200,
          200, true},
+        // A mnemonic's underline must not split the pair: its line would come out taller.
+        {"mnemonics before letters in surrogate pairs",
+         Repeat(L"W&\U0002000B &&\U00020089 &&&\U0002000B 1&\U00020089\n", 1000), 13, kTextFace, 200, 200,
+         true},
+        // Lines 17 pixels apart, their cells 16 high.
+        {"lines ended by carriage returns, line feeds and both", Repeat(L"Wg\rx\r\n\r&y\n", 1000), 15,
+         kTextFace, 200, 200, true},
         // The face has no Arabic: the line's height would come from another font.
         {"a letter the face lacks", L"\u0645\u0631\u062D\u0628\u0627\n" + Repeat(L"x\n", 2000), 13, kTextFace,
          200, 200, false},
