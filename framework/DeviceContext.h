@@ -212,8 +212,8 @@ public:
     // Text with the selected font and text colour, the background filled with the background
     // colour in OPAQUE mode. '&' marks a mnemonic unless DT_NOPREFIX is given. Unless
     // DT_SINGLELINE is given, lines break at a carriage return, a line feed or the two together.
-    // With DT_CALCRECT nothing is drawn and rect's right and bottom are set to fit the text.
-    // Returns the height of the text.
+    // With DT_CALCRECT nothing is drawn and rect's right and bottom are set to the rectangle
+    // the drawing fills. Returns the height of the text.
     virtual int DrawText(const std::wstring& text, RECT* rect, unsigned format) = 0;
     // The height DrawText(text, rect, format | DT_CALCRECT) gives rect, without measuring the
     // lines where their count settles it. This base measures them.

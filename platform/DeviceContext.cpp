@@ -167,18 +167,16 @@ QString GdiText(const std::wstring& text, unsigned format) {
     return gdi;
 }
 
-// Lines of a text that is not wrapped: one, or one more than its line feeds.
-long long LineCount(const QString& text, unsigned format) {
-    return (format & DT_SINGLELINE) ? 1 : text.count(QLatin1Char('\n')) + 1;
+// The rows a line of the font fills in Qt's layout (its ascent plus descent, which need not be
+// whole pixels), as DrawText measures a line: GDI's cell height.
+int LineHeight(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return static_cast<int>(std::ceil(metrics.ascent() + metrics.descent()));
 }
 
-// Lines are a cell high each, as GDI counts them (Qt's layout adds the leading). A text from a
-// file may hold millions of line feeds: counted in 64 bits and kept to a height that the
-// rectangle's coordinates can hold.
-int CellHeight(long long lines, const QFontMetrics& metrics) {
-    constexpr long long kMaxExtent = 1 << 28;
-    return static_cast<int>(std::min(lines * metrics.height(), kMaxExtent));
-}
+// Rows up to which a rectangle's coordinates are kept: a text from a file may hold millions of
+// lines.
+constexpr double kMaxExtent = 1 << 28;
 
 }  // namespace
 
@@ -269,7 +267,6 @@ int CClientDC::DrawText(const std::wstring& text, RECT* rect, unsigned format) {
     }
     const QString qtext = GdiText(text, format);
     const QFont font = platform::QFontFromGdi(CurrentFont());
-    const QFontMetrics metrics(font);
     const int flags = QtTextFlags(format);
     if (qtext.isEmpty()) {
         if (format & DT_CALCRECT) {
@@ -279,23 +276,29 @@ int CClientDC::DrawText(const std::wstring& text, RECT* rect, unsigned format) {
         return 0;
     }
     if (format & DT_CALCRECT) {
-        // One line (or lines broken at line feeds) sizes the rectangle to the text; with word
-        // breaks the lines wrap at the rectangle's width.
-        const int wrapWidth = (format & DT_WORDBREAK) ? std::max(1, rect->right - rect->left) : 1 << 20;
-        const QRect bounds = metrics.boundingRect(
-            QRect(0, 0, wrapWidth, 1 << 20),
+        // The rectangle the drawing fills, from the layout's own line positions: one line (or
+        // lines broken at line feeds) sizes it to the text; with word breaks the lines wrap at
+        // the rectangle's width.
+        const QRectF area(0, 0, (format & DT_WORDBREAK) ? std::max(1, rect->right - rect->left) : 1 << 20,
+                          1 << 20);
+        const int measureFlags =
             (flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom)) |
-                Qt::AlignLeft | Qt::AlignTop,
-            qtext);
-        long long lines = 1;
-        if (format & DT_WORDBREAK) {
-            lines = std::max(
-                1, (bounds.height() + metrics.lineSpacing() / 2) / std::max(1, metrics.lineSpacing()));
-        } else {
-            lines = LineCount(qtext, format);
+            Qt::AlignLeft | Qt::AlignTop;
+        const QFontMetricsF metrics(font);
+        const QRectF bounds = metrics.boundingRect(area, measureFlags, qtext);
+        double height = bounds.height();
+        if (!(format & DT_WORDBREAK)) {
+            // A line too wide for the layout's line width is wrapped all the same, where GDI
+            // would not wrap it: of the last line only the first piece counts.
+            const qsizetype lastLine = (format & DT_SINGLELINE) ? 0 : qtext.lastIndexOf(u'\n') + 1;
+            qsizetype keep = platform::UnwrappedLength(font);
+            if (qtext.size() - lastLine > keep) {
+                keep += QChar::isLowSurrogate(qtext[lastLine + keep].unicode());
+                height = metrics.boundingRect(area, measureFlags, qtext.left(lastLine + keep)).height();
+            }
         }
-        rect->right = rect->left + bounds.width();
-        rect->bottom = rect->top + CellHeight(lines, metrics);
+        rect->right = rect->left + static_cast<int>(std::ceil(bounds.width()));
+        rect->bottom = rect->top + static_cast<int>(std::min(std::ceil(height), kMaxExtent));
         return rect->bottom - rect->top;
     }
     const QRect target(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
@@ -324,8 +327,12 @@ int CClientDC::CalcTextHeight(const std::wstring& text, const RECT& rect, unsign
     if ((format & DT_WORDBREAK) || text.size() < 2) {
         return CDC::CalcTextHeight(text, rect, format);
     }
-    return CellHeight(LineCount(GdiText(text, format), format),
-                      QFontMetrics(platform::QFontFromGdi(CurrentFont())));
+    const std::optional<qint64> height = platform::StackedTextHeight(
+        platform::QFontFromGdi(CurrentFont()), QtTextFlags(format), GdiText(text, format));
+    if (!height) {
+        return CDC::CalcTextHeight(text, rect, format);
+    }
+    return static_cast<int>(std::min<qint64>(*height, static_cast<qint64>(kMaxExtent)));
 }
 
 TextExcerpt CClientDC::ExcerptText(const std::wstring& text, unsigned format, std::int64_t top,
@@ -358,7 +365,7 @@ bool CClientDC::TextOut(int x, int y, const std::wstring& text) {
     const bool opaque = GetBkMode() == OPAQUE;
     Paint(*this, m_surface->image, [&](QPainter& painter) {
         if (opaque) {
-            painter.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
+            painter.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), LineHeight(font)),
                              ToQColor(bkColor));
         }
         painter.setFont(font);
@@ -369,10 +376,10 @@ bool CClientDC::TextOut(int x, int y, const std::wstring& text) {
 }
 
 SIZE CClientDC::GetTextExtent(const std::wstring& text) {
-    const QFontMetrics metrics(platform::QFontFromGdi(CurrentFont()));
+    const QFont font = platform::QFontFromGdi(CurrentFont());
     SIZE size;
-    size.cx = metrics.horizontalAdvance(QString::fromStdWString(text));
-    size.cy = metrics.height();
+    size.cx = QFontMetrics(font).horizontalAdvance(QString::fromStdWString(text));
+    size.cy = LineHeight(font);
     return size;
 }
 

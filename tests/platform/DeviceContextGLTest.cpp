@@ -149,6 +149,46 @@ TEST(DeviceContextTest, TextMeasuredAndDrawnWithTheTextColour) {
     EXPECT_EQ(other, 0);  // black background kept, only the text colour added
 }
 
+// The rectangle DrawText measures is the one its drawing fills, however far apart the layout
+// puts the lines (further than the font's height at these sizes; Arial has a leading too):
+// the last line's descender ends in the rectangle's last two rows, as it does in a line of its
+// own, and nothing is drawn below them. Lines end at line feeds, carriage returns or both.
+TEST(DeviceContextTest, TextFillsTheRectangleItMeasures) {
+    struct Case {
+        const wchar_t* face;
+        int pixels;
+        int lines;
+        const wchar_t* lineEnd;
+    } cases[] = {
+        {kTextFace, 7, 20, L"\n"},    {kTextFace, 15, 1, L"\n"},    {kTextFace, 15, 100, L"\n"},
+        {kTextFace, 22, 3000, L"\n"}, {kTextFace, 150, 100, L"\r"}, {kTextFace, 256, 20, L"\r\n"},
+        {L"Arial", 16, 100, L"\n"},   {L"Arial", 7, 3000, L"\r"},
+    };
+    CClientDC screen(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pixels << " pixels, " << c.lines << " lines");
+        std::unique_ptr<CDC> dc = screen.CreateCompatibleDC();
+        CColor font(dc.get());
+        font.SetPointFont(c.face, c.pixels * 720 / 96);
+        ASSERT_EQ(dc->CurrentFont().pixelHeight, c.pixels);
+        std::wstring text;
+        for (int i = 1; i < c.lines; ++i) {
+            text += std::wstring(L"x") + c.lineEnd;
+        }
+        text += L"Wg";
+        RECT measured{0, 0, 4000, 1};
+        dc->DrawText(text, &measured, DT_CALCRECT);
+        EXPECT_EQ(dc->CalcTextHeight(text, RECT{0, 0, 4000, 1}, 0), measured.bottom);
+        // The rectangle's last rows and as many below it.
+        const int rows = 2 * c.pixels;
+        const RECT rect{0, rows - measured.bottom, measured.right, 2 * rows};
+        const int lowest = LowestInk(DrawInBitmap(*dc, text, rect, 0, measured.right, 2 * rows));
+        EXPECT_GE(lowest, rows - 2);
+        EXPECT_LT(lowest, rows);
+        font.RestoreFont();
+    }
+}
+
 // GDI breaks lines at a carriage return, a line feed or the two together. A mnemonic before a
 // character in a surrogate pair is left out: the pair is drawn whole, its line as high as the
 // others.
