@@ -75,20 +75,33 @@ int QtTextFlags(unsigned format) {
 // The text in UTF-16 as QString::fromStdWString gives it, at a copy's speed (its general
 // converter takes tens of milliseconds for a text of millions of characters). Surrogates,
 // values beyond Unicode and the byte-order mark, which it drops at the start, are left to it.
-QString WideText(const std::wstring& text) {
+// marks tells whether the text may hold a carriage return or an ampersand.
+QString WideText(const std::wstring& text, bool& marks) {
+    marks = true;
     if constexpr (sizeof(wchar_t) == 2) {
         return QString::fromStdWString(text);
     }
-    // Characters of the Basic Multilingual Plane are one unit each.
+    // Characters of the Basic Multilingual Plane are one unit each. Checked a block at a time,
+    // in a loop without branches.
+    constexpr size_t kBlock = 4096;
     QString wide(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(wide.data());
     bool basic = true;
-    for (size_t i = 0; i < text.size() && basic; ++i) {
-        const auto code = static_cast<char32_t>(text[i]);
-        basic = code < 0xD800 || (code >= 0xE000 && code <= 0xFFFF && code != 0xFEFF);
-        out[i] = static_cast<char16_t>(code);
+    unsigned found = 0;
+    for (size_t start = 0; start < text.size() && basic; start += kBlock) {
+        const size_t end = std::min(text.size(), start + kBlock);
+        unsigned outside = 0;
+        for (size_t i = start; i < end; ++i) {
+            const auto code = static_cast<char32_t>(text[i]);
+            outside |= static_cast<unsigned>(code - 0xD800 < 0x800) | static_cast<unsigned>(code > 0xFFFF) |
+                       static_cast<unsigned>(code == 0xFEFF);
+            found |= static_cast<unsigned>(code == u'\r') | static_cast<unsigned>(code == u'&');
+            out[i] = static_cast<char16_t>(code);
+        }
+        basic = outside == 0;
     }
     if (basic) {
+        marks = found != 0;
         return wide;
     }
     qsizetype units = 0;
@@ -119,7 +132,11 @@ QString WideText(const std::wstring& text) {
 // a character in a surrogate pair is left out: Qt's underline would cover half the pair, and
 // the halves, drawn on their own in another font, would make the line taller than it measures.
 QString GdiText(const std::wstring& text, unsigned format) {
-    QString wide = WideText(text);
+    bool marks = true;
+    QString wide = WideText(text, marks);
+    if (!marks) {
+        return wide;
+    }
     const bool breaks = !(format & DT_SINGLELINE);
     const bool mnemonics = !(format & DT_NOPREFIX);
     const char16_t* chars = reinterpret_cast<const char16_t*>(wide.constData());
