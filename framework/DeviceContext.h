@@ -227,6 +227,13 @@ public:
     // base.
     virtual TextExcerpt ExcerptText(const std::wstring& text, unsigned format, std::int64_t top,
                                     std::int64_t bottom, int right);
+    // ExcerptText of the text's last rows, [height - min(rows, height), height), height being
+    // what CalcTextHeight(text, {0, 0, 4000, 1}, format) gives: both found in one pass over the
+    // text where the platform can, height set when the excerpt is partial. Not partial where
+    // ExcerptText would not be (always in this base), where the height takes laying out the
+    // lines, or without rows or columns.
+    virtual TextExcerpt ExcerptLastRows(const std::wstring& text, unsigned format, int rows, int right,
+                                        int& height);
     // Text with its cell's top-left corner at (x, y).
     virtual bool TextOut(int x, int y, const std::wstring& text) = 0;
     // Advance width and cell height of a one-line text in the selected font.
@@ -291,6 +298,8 @@ public:
     int CalcTextHeight(const std::wstring& text, const RECT& rect, unsigned format) override;
     TextExcerpt ExcerptText(const std::wstring& text, unsigned format, std::int64_t top, std::int64_t bottom,
                             int right) override;
+    TextExcerpt ExcerptLastRows(const std::wstring& text, unsigned format, int rows, int right,
+                                int& height) override;
     bool TextOut(int x, int y, const std::wstring& text) override;
     SIZE GetTextExtent(const std::wstring& text) override;
     int GetDeviceCaps(int index) const override;

@@ -370,6 +370,25 @@ TextExcerpt CClientDC::ExcerptText(const std::wstring& text, unsigned format, st
     return excerpt;
 }
 
+TextExcerpt CClientDC::ExcerptLastRows(const std::wstring& text, unsigned format, int rows, int right,
+                                       int& height) {
+    TextExcerpt excerpt;
+    if (format & ~DT_NOPREFIX) {
+        return excerpt;
+    }
+    qint64 textHeight = 0;
+    const std::optional<platform::VisibleLines> lines = platform::LastVisibleLines(
+        platform::QFontFromGdi(CurrentFont()), QtTextFlags(format), GdiText(text, format), rows, right,
+        static_cast<qint64>(kMaxExtent), textHeight);
+    if (lines) {
+        excerpt.partial = true;
+        excerpt.text = lines->text.toStdWString();
+        excerpt.top = lines->top;
+        height = static_cast<int>(textHeight);
+    }
+    return excerpt;
+}
+
 bool CClientDC::TextOut(int x, int y, const std::wstring& text) {
     const QString qtext = QString::fromStdWString(text);
     if (qtext.isEmpty()) {

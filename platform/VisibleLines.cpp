@@ -253,38 +253,27 @@ std::optional<StackedLines> StackLines(FaceCharacters& face, int flags, const QS
     return lines;
 }
 
-}  // namespace
-
-qsizetype UnwrappedLength(const QFont& font) {
-    return WrapLength(QFontMetricsF(font));
-}
-
-std::optional<qint64> StackedTextHeight(const QFont& font, int flags, const QString& text) {
-    FaceCharacters face(font);
-    const std::optional<StackedLines> stacked = StackLines(face, flags, text);
-    // A line wrapped before the last would move the lines after it.
-    if (!stacked || (stacked->firstLongLine >= 0 && stacked->firstLongLine < stacked->count - 1)) {
+// The rows a text's stacked lines fill: nothing where a line before the last could be wrapped,
+// and so move the lines after it.
+std::optional<qint64> StackedHeight(const StackedLines& stacked) {
+    if (stacked.firstLongLine >= 0 && stacked.firstLongLine < stacked.count - 1) {
         return std::nullopt;
     }
-    return (stacked->count - 1) * stacked->pitch + static_cast<qint64>(std::ceil(stacked->cellHeight));
+    return (stacked.count - 1) * stacked.pitch + static_cast<qint64>(std::ceil(stacked.cellHeight));
 }
 
-std::optional<VisibleLines> VisibleLinesOf(const QFont& font, int flags, const QString& text, qint64 top,
-                                           qint64 bottom, int right) {
+// VisibleLinesOf, of a text whose characters have been through StackLines.
+std::optional<VisibleLines> LinesInBand(FaceCharacters& face, const StackedLines& stacked, int flags,
+                                        const QString& text, qint64 top, qint64 bottom, int right) {
     if (bottom <= top || right <= 0) {
         return std::nullopt;
     }
-    FaceCharacters face(font);
-    const std::optional<StackedLines> stacked = StackLines(face, flags, text);
-    if (!stacked) {
-        return std::nullopt;
-    }
     const QFontMetricsF& metrics = face.Metrics();
-    const double cellHeight = stacked->cellHeight;
-    const qint64 pitch = stacked->pitch;
-    const qint64 lines = stacked->count;
-    const qint64 firstLongLine = stacked->firstLongLine;
-    const qsizetype firstLetter = stacked->firstLetter;
+    const double cellHeight = stacked.cellHeight;
+    const qint64 pitch = stacked.pitch;
+    const qint64 lines = stacked.count;
+    const qint64 firstLongLine = stacked.firstLongLine;
+    const qsizetype firstLetter = stacked.firstLetter;
     const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype length = text.size();
 
@@ -413,6 +402,48 @@ std::optional<VisibleLines> VisibleLinesOf(const QFont& font, int flags, const Q
     const qsizetype letterLength = QChar::isHighSurrogate(chars[contextLetter]) ? 2 : 1;
     return VisibleLines{text.mid(contextLetter, letterLength) + QString(above, u'\n') + body,
                         (first - above) * pitch};
+}
+
+}  // namespace
+
+qsizetype UnwrappedLength(const QFont& font) {
+    return WrapLength(QFontMetricsF(font));
+}
+
+std::optional<qint64> StackedTextHeight(const QFont& font, int flags, const QString& text) {
+    FaceCharacters face(font);
+    const std::optional<StackedLines> stacked = StackLines(face, flags, text);
+    return stacked ? StackedHeight(*stacked) : std::nullopt;
+}
+
+std::optional<VisibleLines> VisibleLinesOf(const QFont& font, int flags, const QString& text, qint64 top,
+                                           qint64 bottom, int right) {
+    if (bottom <= top || right <= 0) {
+        return std::nullopt;
+    }
+    FaceCharacters face(font);
+    const std::optional<StackedLines> stacked = StackLines(face, flags, text);
+    return stacked ? LinesInBand(face, *stacked, flags, text, top, bottom, right) : std::nullopt;
+}
+
+std::optional<VisibleLines> LastVisibleLines(const QFont& font, int flags, const QString& text, qint64 rows,
+                                             int right, qint64 maxHeight, qint64& height) {
+    if (rows <= 0 || right <= 0) {
+        return std::nullopt;
+    }
+    FaceCharacters face(font);
+    const std::optional<StackedLines> stacked = StackLines(face, flags, text);
+    const std::optional<qint64> stackedHeight = stacked ? StackedHeight(*stacked) : std::nullopt;
+    if (!stackedHeight) {
+        return std::nullopt;
+    }
+    const qint64 kept = std::min(*stackedHeight, maxHeight);
+    std::optional<VisibleLines> lines =
+        LinesInBand(face, *stacked, flags, text, kept - std::min(rows, kept), kept, right);
+    if (lines) {
+        height = kept;
+    }
+    return lines;
 }
 
 }  // namespace platform

@@ -40,6 +40,12 @@ std::optional<VisibleLines> VisibleLinesOf(const QFont& font, int flags, const Q
 // layout's width. Of a last line wrapped there, only its first piece counts.
 std::optional<qint64> StackedTextHeight(const QFont& font, int flags, const QString& text);
 
+// StackedTextHeight, kept to maxHeight, and VisibleLinesOf for the text's last rows rows of
+// that height, in one pass over the text: height is set where there are lines. Nothing where
+// either would be nothing.
+std::optional<VisibleLines> LastVisibleLines(const QFont& font, int flags, const QString& text, qint64 rows,
+                                             int right, qint64 maxHeight, qint64& height);
+
 // Lines of fewer characters than this, drawn without wrapping in the font's own glyphs, stay
 // within the layout's line width.
 qsizetype UnwrappedLength(const QFont& font);

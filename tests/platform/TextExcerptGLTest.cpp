@@ -151,6 +151,15 @@ TEST(TextExcerptTest, BandOfALongTextPaintsWhatTheWholeTextPaints) {
             const QImage whole = DrawBand(*dc, c.text, -top, c.right, rows);
             if (top == tops.front()) {
                 EXPECT_GT(Lit(whole), 50);  // what shows of a screen text is not empty
+                // The last rows and the height, asked for at once.
+                int height = -1;
+                const TextExcerpt last = dc->ExcerptLastRows(c.text, 0, c.rows, c.right, height);
+                EXPECT_EQ(last.partial, excerpt.partial);
+                if (last.partial) {
+                    EXPECT_EQ(height, textHeight);
+                    EXPECT_TRUE(last.text == excerpt.text);
+                    EXPECT_EQ(last.top, excerpt.top);
+                }
             }
             if (!excerpt.partial) {
                 continue;
@@ -251,6 +260,10 @@ TEST(TextExcerptTest, HostileTextsAndBands) {
         {"across the text's top", -100, 100, 200, true},
         {"below the text", textHeight + 100, textHeight + 300, 200, true},
     };
+    int height = -1;
+    EXPECT_FALSE(dc->ExcerptLastRows(lines, 0, 0, 200, height).partial);
+    EXPECT_FALSE(dc->ExcerptLastRows(lines, 0, 200, 0, height).partial);
+    EXPECT_EQ(height, -1);
     // Rows no rectangle reaches: nothing shows.
     for (const long long top : {1LL << 62, -(1LL << 62)}) {
         const TextExcerpt excerpt = dc->ExcerptText(lines, 0, top, top + 200, 200);
