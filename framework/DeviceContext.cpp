@@ -200,3 +200,7 @@ int CDC::CalcTextHeight(const std::wstring& text, const RECT& rect, unsigned for
 TextExcerpt CDC::ExcerptText(const std::wstring&, unsigned, std::int64_t, std::int64_t, int) {
     return TextExcerpt();
 }
+
+TextExcerpt CDC::ExcerptLastRows(const std::wstring&, unsigned, int, int, int&) {
+    return TextExcerpt();
+}

@@ -210,9 +210,10 @@ public:
     virtual bool Rectangle(int left, int top, int right, int bottom) = 0;
     virtual void FillSolidRect(const RECT& rect, COLORREF color) = 0;
     // Text with the selected font and text colour, the background filled with the background
-    // colour in OPAQUE mode. '&' marks a mnemonic unless DT_NOPREFIX is given. With
-    // DT_CALCRECT nothing is drawn and rect's right and bottom are set to fit the text.
-    // Returns the height of the text.
+    // colour in OPAQUE mode. '&' marks a mnemonic unless DT_NOPREFIX is given. Unless
+    // DT_SINGLELINE is given, lines break at a carriage return, a line feed or the two together.
+    // With DT_CALCRECT nothing is drawn and rect's right and bottom are set to the rectangle
+    // the drawing fills. Returns the height of the text.
     virtual int DrawText(const std::wstring& text, RECT* rect, unsigned format) = 0;
     // The height DrawText(text, rect, format | DT_CALCRECT) gives rect, without measuring the
     // lines where their count settles it. This base measures them.
@@ -226,6 +227,13 @@ public:
     // base.
     virtual TextExcerpt ExcerptText(const std::wstring& text, unsigned format, std::int64_t top,
                                     std::int64_t bottom, int right);
+    // ExcerptText of the text's last rows, [height - min(rows, height), height), height being
+    // what CalcTextHeight(text, {0, 0, 4000, 1}, format) gives: both found in one pass over the
+    // text where the platform can, height set when the excerpt is partial. Not partial where
+    // ExcerptText would not be (always in this base), where the height takes laying out the
+    // lines, or without rows or columns.
+    virtual TextExcerpt ExcerptLastRows(const std::wstring& text, unsigned format, int rows, int right,
+                                        int& height);
     // Text with its cell's top-left corner at (x, y).
     virtual bool TextOut(int x, int y, const std::wstring& text) = 0;
     // Advance width and cell height of a one-line text in the selected font.
@@ -290,6 +298,8 @@ public:
     int CalcTextHeight(const std::wstring& text, const RECT& rect, unsigned format) override;
     TextExcerpt ExcerptText(const std::wstring& text, unsigned format, std::int64_t top, std::int64_t bottom,
                             int right) override;
+    TextExcerpt ExcerptLastRows(const std::wstring& text, unsigned format, int rows, int right,
+                                int& height) override;
     bool TextOut(int x, int y, const std::wstring& text) override;
     SIZE GetTextExtent(const std::wstring& text) override;
     int GetDeviceCaps(int index) const override;

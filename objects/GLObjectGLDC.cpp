@@ -311,14 +311,7 @@ void CGLObjectGLDC::RenderTextBitmaps(int64_t& areaLeft) {
         if (item.text.size() > kWholeTextLength) {
             CColor font(dc);
             font.SetPointFont(kTextFace, pointSize);
-            RECT cell;
-            cell.right = 4000;
-            cell.bottom = 1;
-            textHeight = std::max(0, dc->CalcTextHeight(item.text, cell, 0));
-            const int rows = std::min(textHeight, visibleHeight);
-            if (rows > 0) {
-                excerpt = dc->ExcerptText(item.text, 0, textHeight - rows, textHeight, visibleWidth);
-            }
+            excerpt = dc->ExcerptLastRows(item.text, 0, visibleHeight, visibleWidth, textHeight);
             font.RestoreFont();
         }
         RECT rect;

@@ -75,20 +75,33 @@ int QtTextFlags(unsigned format) {
 // The text in UTF-16 as QString::fromStdWString gives it, at a copy's speed (its general
 // converter takes tens of milliseconds for a text of millions of characters). Surrogates,
 // values beyond Unicode and the byte-order mark, which it drops at the start, are left to it.
-QString WideText(const std::wstring& text) {
+// marks tells whether the text may hold a carriage return or an ampersand.
+QString WideText(const std::wstring& text, bool& marks) {
+    marks = true;
     if constexpr (sizeof(wchar_t) == 2) {
         return QString::fromStdWString(text);
     }
-    // Characters of the Basic Multilingual Plane are one unit each.
+    // Characters of the Basic Multilingual Plane are one unit each. Checked a block at a time,
+    // in a loop without branches.
+    constexpr size_t kBlock = 4096;
     QString wide(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(wide.data());
     bool basic = true;
-    for (size_t i = 0; i < text.size() && basic; ++i) {
-        const auto code = static_cast<char32_t>(text[i]);
-        basic = code < 0xD800 || (code >= 0xE000 && code <= 0xFFFF && code != 0xFEFF);
-        out[i] = static_cast<char16_t>(code);
+    unsigned found = 0;
+    for (size_t start = 0; start < text.size() && basic; start += kBlock) {
+        const size_t end = std::min(text.size(), start + kBlock);
+        unsigned outside = 0;
+        for (size_t i = start; i < end; ++i) {
+            const auto code = static_cast<char32_t>(text[i]);
+            outside |= static_cast<unsigned>(code - 0xD800 < 0x800) | static_cast<unsigned>(code > 0xFFFF) |
+                       static_cast<unsigned>(code == 0xFEFF);
+            found |= static_cast<unsigned>(code == u'\r') | static_cast<unsigned>(code == u'&');
+            out[i] = static_cast<char16_t>(code);
+        }
+        basic = outside == 0;
     }
     if (basic) {
+        marks = found != 0;
         return wide;
     }
     qsizetype units = 0;
@@ -113,18 +126,74 @@ QString WideText(const std::wstring& text) {
     return wide;
 }
 
-// Lines of a text that is not wrapped: one, or one more than its line feeds.
-long long LineCount(const QString& text, unsigned format) {
-    return (format & DT_SINGLELINE) ? 1 : text.count(QLatin1Char('\n')) + 1;
+// The text as GDI's DrawText reads it, in UTF-16 for Qt's layout. Where the format breaks
+// lines, a carriage return breaks one as a line feed does, and the pair of them once (Qt's
+// layout would draw a carriage return as a blank). Where it shows mnemonics, a mnemonic before
+// a character in a surrogate pair is left out: Qt's underline would cover half the pair, and
+// the halves, drawn on their own in another font, would make the line taller than it measures.
+QString GdiText(const std::wstring& text, unsigned format) {
+    bool marks = true;
+    QString wide = WideText(text, marks);
+    if (!marks) {
+        return wide;
+    }
+    const bool breaks = !(format & DT_SINGLELINE);
+    const bool mnemonics = !(format & DT_NOPREFIX);
+    const char16_t* chars = reinterpret_cast<const char16_t*>(wide.constData());
+    const qsizetype length = wide.size();
+    auto pairAt = [&](qsizetype i) {
+        return i + 1 < length && QChar::isHighSurrogate(chars[i]) && QChar::isLowSurrogate(chars[i + 1]);
+    };
+    qsizetype first = 0;
+    for (; first < length; ++first) {
+        const char16_t c = chars[first];
+        if ((breaks && c == u'\r') || (mnemonics && c == u'&' && pairAt(first + 1))) {
+            break;
+        }
+        if (mnemonics && c == u'&' && first + 1 < length && chars[first + 1] == u'&') {
+            ++first;  // a literal ampersand
+        }
+    }
+    if (first == length) {
+        return wide;
+    }
+    QString gdi(length, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(gdi.data());
+    std::copy(chars, chars + first, out);
+    qsizetype written = first;
+    for (qsizetype i = first; i < length; ++i) {
+        const char16_t c = chars[i];
+        if (breaks && c == u'\r') {
+            out[written++] = u'\n';
+            i += i + 1 < length && chars[i + 1] == u'\n';
+            continue;
+        }
+        if (mnemonics && c == u'&') {
+            if (i + 1 < length && chars[i + 1] == u'&') {
+                out[written++] = c;
+                out[written++] = chars[++i];
+                continue;
+            }
+            if (pairAt(i + 1)) {
+                continue;
+            }
+        }
+        out[written++] = c;
+    }
+    gdi.truncate(written);
+    return gdi;
 }
 
-// Lines are a cell high each, as GDI counts them (Qt's layout adds the leading). A text from a
-// file may hold millions of line feeds: counted in 64 bits and kept to a height that the
-// rectangle's coordinates can hold.
-int CellHeight(long long lines, const QFontMetrics& metrics) {
-    constexpr long long kMaxExtent = 1 << 28;
-    return static_cast<int>(std::min(lines * metrics.height(), kMaxExtent));
+// The rows a line of the font fills in Qt's layout (its ascent plus descent, which need not be
+// whole pixels), as DrawText measures a line: GDI's cell height.
+int LineHeight(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return static_cast<int>(std::ceil(metrics.ascent() + metrics.descent()));
 }
+
+// Rows up to which a rectangle's coordinates are kept: a text from a file may hold millions of
+// lines.
+constexpr double kMaxExtent = 1 << 28;
 
 }  // namespace
 
@@ -213,9 +282,8 @@ int CClientDC::DrawText(const std::wstring& text, RECT* rect, unsigned format) {
     if (!rect) {
         return 0;
     }
-    const QString qtext = QString::fromStdWString(text);
+    const QString qtext = GdiText(text, format);
     const QFont font = platform::QFontFromGdi(CurrentFont());
-    const QFontMetrics metrics(font);
     const int flags = QtTextFlags(format);
     if (qtext.isEmpty()) {
         if (format & DT_CALCRECT) {
@@ -225,23 +293,29 @@ int CClientDC::DrawText(const std::wstring& text, RECT* rect, unsigned format) {
         return 0;
     }
     if (format & DT_CALCRECT) {
-        // One line (or lines broken at line feeds) sizes the rectangle to the text; with word
-        // breaks the lines wrap at the rectangle's width.
-        const int wrapWidth = (format & DT_WORDBREAK) ? std::max(1, rect->right - rect->left) : 1 << 20;
-        const QRect bounds = metrics.boundingRect(
-            QRect(0, 0, wrapWidth, 1 << 20),
+        // The rectangle the drawing fills, from the layout's own line positions: one line (or
+        // lines broken at line feeds) sizes it to the text; with word breaks the lines wrap at
+        // the rectangle's width.
+        const QRectF area(0, 0, (format & DT_WORDBREAK) ? std::max(1, rect->right - rect->left) : 1 << 20,
+                          1 << 20);
+        const int measureFlags =
             (flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom)) |
-                Qt::AlignLeft | Qt::AlignTop,
-            qtext);
-        long long lines = 1;
-        if (format & DT_WORDBREAK) {
-            lines = std::max(
-                1, (bounds.height() + metrics.lineSpacing() / 2) / std::max(1, metrics.lineSpacing()));
-        } else {
-            lines = LineCount(qtext, format);
+            Qt::AlignLeft | Qt::AlignTop;
+        const QFontMetricsF metrics(font);
+        const QRectF bounds = metrics.boundingRect(area, measureFlags, qtext);
+        double height = bounds.height();
+        if (!(format & DT_WORDBREAK)) {
+            // A line too wide for the layout's line width is wrapped all the same, where GDI
+            // would not wrap it: of the last line only the first piece counts.
+            const qsizetype lastLine = (format & DT_SINGLELINE) ? 0 : qtext.lastIndexOf(u'\n') + 1;
+            qsizetype keep = platform::UnwrappedLength(font);
+            if (qtext.size() - lastLine > keep) {
+                keep += QChar::isLowSurrogate(qtext[lastLine + keep].unicode());
+                height = metrics.boundingRect(area, measureFlags, qtext.left(lastLine + keep)).height();
+            }
         }
-        rect->right = rect->left + bounds.width();
-        rect->bottom = rect->top + CellHeight(lines, metrics);
+        rect->right = rect->left + static_cast<int>(std::ceil(bounds.width()));
+        rect->bottom = rect->top + static_cast<int>(std::min(std::ceil(height), kMaxExtent));
         return rect->bottom - rect->top;
     }
     const QRect target(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
@@ -270,8 +344,12 @@ int CClientDC::CalcTextHeight(const std::wstring& text, const RECT& rect, unsign
     if ((format & DT_WORDBREAK) || text.size() < 2) {
         return CDC::CalcTextHeight(text, rect, format);
     }
-    const long long lines = (format & DT_SINGLELINE) ? 1 : std::count(text.begin(), text.end(), L'\n') + 1;
-    return CellHeight(lines, QFontMetrics(platform::QFontFromGdi(CurrentFont())));
+    const std::optional<qint64> height = platform::StackedTextHeight(
+        platform::QFontFromGdi(CurrentFont()), QtTextFlags(format), GdiText(text, format));
+    if (!height) {
+        return CDC::CalcTextHeight(text, rect, format);
+    }
+    return static_cast<int>(std::min<qint64>(*height, static_cast<qint64>(kMaxExtent)));
 }
 
 TextExcerpt CClientDC::ExcerptText(const std::wstring& text, unsigned format, std::int64_t top,
@@ -281,12 +359,32 @@ TextExcerpt CClientDC::ExcerptText(const std::wstring& text, unsigned format, st
     if (format & ~DT_NOPREFIX) {
         return excerpt;
     }
-    const std::optional<platform::VisibleLines> lines = platform::VisibleLinesOf(
-        platform::QFontFromGdi(CurrentFont()), QtTextFlags(format), WideText(text), top, bottom, right);
+    const std::optional<platform::VisibleLines> lines =
+        platform::VisibleLinesOf(platform::QFontFromGdi(CurrentFont()), QtTextFlags(format),
+                                 GdiText(text, format), top, bottom, right);
     if (lines) {
         excerpt.partial = true;
         excerpt.text = lines->text.toStdWString();
         excerpt.top = lines->top;
+    }
+    return excerpt;
+}
+
+TextExcerpt CClientDC::ExcerptLastRows(const std::wstring& text, unsigned format, int rows, int right,
+                                       int& height) {
+    TextExcerpt excerpt;
+    if (format & ~DT_NOPREFIX) {
+        return excerpt;
+    }
+    qint64 textHeight = 0;
+    const std::optional<platform::VisibleLines> lines = platform::LastVisibleLines(
+        platform::QFontFromGdi(CurrentFont()), QtTextFlags(format), GdiText(text, format), rows, right,
+        static_cast<qint64>(kMaxExtent), textHeight);
+    if (lines) {
+        excerpt.partial = true;
+        excerpt.text = lines->text.toStdWString();
+        excerpt.top = lines->top;
+        height = static_cast<int>(textHeight);
     }
     return excerpt;
 }
@@ -303,7 +401,7 @@ bool CClientDC::TextOut(int x, int y, const std::wstring& text) {
     const bool opaque = GetBkMode() == OPAQUE;
     Paint(*this, m_surface->image, [&](QPainter& painter) {
         if (opaque) {
-            painter.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
+            painter.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), LineHeight(font)),
                              ToQColor(bkColor));
         }
         painter.setFont(font);
@@ -314,10 +412,10 @@ bool CClientDC::TextOut(int x, int y, const std::wstring& text) {
 }
 
 SIZE CClientDC::GetTextExtent(const std::wstring& text) {
-    const QFontMetrics metrics(platform::QFontFromGdi(CurrentFont()));
+    const QFont font = platform::QFontFromGdi(CurrentFont());
     SIZE size;
-    size.cx = metrics.horizontalAdvance(QString::fromStdWString(text));
-    size.cy = metrics.height();
+    size.cx = QFontMetrics(font).horizontalAdvance(QString::fromStdWString(text));
+    size.cy = LineHeight(font);
     return size;
 }
 

@@ -189,43 +189,47 @@ bool Decode(const QChar* chars, qsizetype length, qsizetype& i, char32_t& ucs4) 
     return true;
 }
 
-}  // namespace
+// A line of this many characters or more could be wider than the layout's line width (kerning
+// allowed for).
+qsizetype WrapLength(const QFontMetricsF& metrics) {
+    return static_cast<qsizetype>(kLayoutLineWidth / 4 / std::max(1.0, metrics.maxWidth()));
+}
 
-std::optional<VisibleLines> VisibleLinesOf(const QFont& font, int flags, const QString& text, qint64 top,
-                                           qint64 bottom, int right) {
-    if ((flags & ~Qt::TextShowMnemonic) != static_cast<int>(Qt::AlignLeft | Qt::AlignTop) || bottom <= top ||
-        right <= 0) {
-        return std::nullopt;
-    }
-    FaceCharacters face(font);
-    if (!face.Valid()) {
+// The lines of a text all of whose characters the face draws in its own glyphs: they stand one
+// pitch apart.
+struct StackedLines {
+    double cellHeight = 0;       // a line's ascent plus descent, in pixels
+    qint64 pitch = 0;            // rows from a line's top to the next one's
+    qint64 count = 1;            // one more than the line feeds
+    qint64 firstLongLine = -1;   // the first line that could be wrapped, or -1
+    qsizetype firstLetter = -1;  // where the first letter of a script of its own stands, or -1
+};
+
+// Every character once: whether each line is laid out as on its own, and the glyphs' reach
+// (kept by face). Nothing for flags other than left and top alignment with or without
+// mnemonics, or for a character that needs the whole text laid out.
+std::optional<StackedLines> StackLines(FaceCharacters& face, int flags, const QString& text) {
+    if ((flags & ~Qt::TextShowMnemonic) != static_cast<int>(Qt::AlignLeft | Qt::AlignTop) || !face.Valid()) {
         return std::nullopt;
     }
     const QFontMetricsF& metrics = face.Metrics();
-    const double cellHeight = metrics.ascent() + metrics.descent();
-    const qint64 pitch = static_cast<qint64>(std::ceil(cellHeight + metrics.leading()));
-    if (!(cellHeight > 0) || pitch <= 0) {
+    StackedLines lines;
+    lines.cellHeight = metrics.ascent() + metrics.descent();
+    lines.pitch = static_cast<qint64>(std::ceil(lines.cellHeight + metrics.leading()));
+    if (!(lines.cellHeight > 0) || lines.pitch <= 0) {
         return std::nullopt;
     }
-    // A line of this many characters could be wider than the layout's line width (kerning
-    // allowed for): where it is wrapped would decide where the lines after it stand.
-    const qsizetype wrapLength =
-        static_cast<qsizetype>(kLayoutLineWidth / 4 / std::max(1.0, metrics.maxWidth()));
-
-    // Every character once: whether each line is laid out as on its own, the glyphs' reach.
+    const qsizetype wrapLength = WrapLength(metrics);
     const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype length = text.size();
-    qint64 lines = 1;
     qsizetype lineStart = 0;
-    qint64 firstLongLine = -1;
-    qsizetype firstLetter = -1;
     for (qsizetype i = 0; i < length; ++i) {
         const char16_t c = chars[i];
         if (c == u'\n') {
-            if (firstLongLine < 0 && i - lineStart >= wrapLength) {
-                firstLongLine = lines - 1;
+            if (lines.firstLongLine < 0 && i - lineStart >= wrapLength) {
+                lines.firstLongLine = lines.count - 1;
             }
-            ++lines;
+            ++lines.count;
             lineStart = i + 1;
             continue;
         }
@@ -239,13 +243,39 @@ std::optional<VisibleLines> VisibleLinesOf(const QFont& font, int flags, const Q
         if (kind == kOther) {
             return std::nullopt;
         }
-        if (kind == kLetter && firstLetter < 0) {
-            firstLetter = QChar::isHighSurrogate(c) ? i - 1 : i;
+        if (kind == kLetter && lines.firstLetter < 0) {
+            lines.firstLetter = QChar::isHighSurrogate(c) ? i - 1 : i;
         }
     }
-    if (firstLongLine < 0 && length - lineStart >= wrapLength) {
-        firstLongLine = lines - 1;
+    if (lines.firstLongLine < 0 && length - lineStart >= wrapLength) {
+        lines.firstLongLine = lines.count - 1;
     }
+    return lines;
+}
+
+// The rows a text's stacked lines fill: nothing where a line before the last could be wrapped,
+// and so move the lines after it.
+std::optional<qint64> StackedHeight(const StackedLines& stacked) {
+    if (stacked.firstLongLine >= 0 && stacked.firstLongLine < stacked.count - 1) {
+        return std::nullopt;
+    }
+    return (stacked.count - 1) * stacked.pitch + static_cast<qint64>(std::ceil(stacked.cellHeight));
+}
+
+// VisibleLinesOf, of a text whose characters have been through StackLines.
+std::optional<VisibleLines> LinesInBand(FaceCharacters& face, const StackedLines& stacked, int flags,
+                                        const QString& text, qint64 top, qint64 bottom, int right) {
+    if (bottom <= top || right <= 0) {
+        return std::nullopt;
+    }
+    const QFontMetricsF& metrics = face.Metrics();
+    const double cellHeight = stacked.cellHeight;
+    const qint64 pitch = stacked.pitch;
+    const qint64 lines = stacked.count;
+    const qint64 firstLongLine = stacked.firstLongLine;
+    const qsizetype firstLetter = stacked.firstLetter;
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype length = text.size();
 
     // Line j's cell is rows [j pitch, j pitch + cellHeight); the ink of its glyphs, and the
     // underline of a mnemonic, stay within reach rows of it (two more for antialiasing).
@@ -372,6 +402,48 @@ std::optional<VisibleLines> VisibleLinesOf(const QFont& font, int flags, const Q
     const qsizetype letterLength = QChar::isHighSurrogate(chars[contextLetter]) ? 2 : 1;
     return VisibleLines{text.mid(contextLetter, letterLength) + QString(above, u'\n') + body,
                         (first - above) * pitch};
+}
+
+}  // namespace
+
+qsizetype UnwrappedLength(const QFont& font) {
+    return WrapLength(QFontMetricsF(font));
+}
+
+std::optional<qint64> StackedTextHeight(const QFont& font, int flags, const QString& text) {
+    FaceCharacters face(font);
+    const std::optional<StackedLines> stacked = StackLines(face, flags, text);
+    return stacked ? StackedHeight(*stacked) : std::nullopt;
+}
+
+std::optional<VisibleLines> VisibleLinesOf(const QFont& font, int flags, const QString& text, qint64 top,
+                                           qint64 bottom, int right) {
+    if (bottom <= top || right <= 0) {
+        return std::nullopt;
+    }
+    FaceCharacters face(font);
+    const std::optional<StackedLines> stacked = StackLines(face, flags, text);
+    return stacked ? LinesInBand(face, *stacked, flags, text, top, bottom, right) : std::nullopt;
+}
+
+std::optional<VisibleLines> LastVisibleLines(const QFont& font, int flags, const QString& text, qint64 rows,
+                                             int right, qint64 maxHeight, qint64& height) {
+    if (rows <= 0 || right <= 0) {
+        return std::nullopt;
+    }
+    FaceCharacters face(font);
+    const std::optional<StackedLines> stacked = StackLines(face, flags, text);
+    const std::optional<qint64> stackedHeight = stacked ? StackedHeight(*stacked) : std::nullopt;
+    if (!stackedHeight) {
+        return std::nullopt;
+    }
+    const qint64 kept = std::min(*stackedHeight, maxHeight);
+    std::optional<VisibleLines> lines =
+        LinesInBand(face, *stacked, flags, text, kept - std::min(rows, kept), kept, right);
+    if (lines) {
+        height = kept;
+    }
+    return lines;
 }
 
 }  // namespace platform

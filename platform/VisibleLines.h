@@ -33,4 +33,21 @@ struct VisibleLines {
 std::optional<VisibleLines> VisibleLinesOf(const QFont& font, int flags, const QString& text, qint64 top,
                                            qint64 bottom, int right);
 
+// The rows that text drawn as above fills, from the top of its first line to the bottom of its
+// last, as QPainter's measuring call gives them, found from the count of its lines where they
+// stand one pitch apart: nothing where the lines would have to be laid out (as for
+// VisibleLinesOf), or where a line before the last is long enough to be wrapped at the
+// layout's width. Of a last line wrapped there, only its first piece counts.
+std::optional<qint64> StackedTextHeight(const QFont& font, int flags, const QString& text);
+
+// StackedTextHeight, kept to maxHeight, and VisibleLinesOf for the text's last rows rows of
+// that height, in one pass over the text: height is set where there are lines. Nothing where
+// either would be nothing.
+std::optional<VisibleLines> LastVisibleLines(const QFont& font, int flags, const QString& text, qint64 rows,
+                                             int right, qint64 maxHeight, qint64& height);
+
+// Lines of fewer characters than this, drawn without wrapping in the font's own glyphs, stay
+// within the layout's line width.
+qsizetype UnwrappedLength(const QFont& font);
+
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -511,6 +512,55 @@ TEST_F(TextObjectsGL, MillionLinesShowTheirLastLines) {
         const QImage expected = Frame(few);
         EXPECT_GT(Changed(expected).count, 500);
         EXPECT_TRUE(shown == expected);
+    }
+}
+
+// A text anchored at its lower-left corner shows its last lines whole at the bottom of the
+// window, as a text of only those lines does, at sizes where the layout's lines stand further
+// apart than the font's height: laid out whole, and past 4,096 characters from the lines that
+// show, their breaks counted at line feeds, carriage returns and both together.
+TEST_F(TextObjectsGL, LastLinesShowWholeAtTheBottom) {
+    // A little more than the window's 200 rows at 15, 150 and 7 pixels, lines 17, 162 and 8
+    // rows apart.
+    const std::u16string medium = Repeat(u"x\n", 12) + u"Wg \u25A0";
+    const std::u16string large = u"x\nWg";
+    const std::u16string small = Repeat(u"x\n", 26) + u"Wg \u25A0";
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::u16string last;  // its last lines
+        float size;
+    } cases[] = {
+        {"20 lines", Repeat(u"x\n", 7) + medium, medium, 4.0f},
+        {"100 lines", Repeat(u"x\n", 87) + medium, medium, 4.0f},
+        {"3,000 lines", Repeat(u"x\n", 2987) + medium, medium, 4.0f},
+        {"100 large lines", Repeat(u"x\n", 98) + large, large, 40.0f},
+        {"3,000 large lines", Repeat(u"x\n", 2998) + large, large, 40.0f},
+        {"200,000 small lines", Repeat(u"x\n", 199973) + small, small, 2.0f},
+        {"3,000 lines ended by carriage returns", Repeat(u"x\r", 2987) + medium, medium, 4.0f},
+        {"3,000 lines ended by both", Repeat(u"x\r\n", 2987) + medium, medium, 4.0f},
+        // Laid out whole: the first line's letters are drawn in another font.
+        {"3,000 lines after a line in another font", u"\u10D0\u10D1\n" + Repeat(u"x\n", 2986) + medium,
+         medium, 4.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            // Where the lines stand the font's height apart, any measure of lines shows them.
+            CFont font;
+            font.CreatePointFont(CGLObjectGLDC::PointSizeTenths(kSize, c.size), kTextFace);
+            const QFont qfont = platform::QFontFromGdi(font);
+            const QFontMetricsF metrics(qfont);
+            ASSERT_NE(std::ceil(metrics.ascent() + metrics.descent() + metrics.leading()),
+                      QFontMetrics(qfont).height());
+        }
+        const QImage shown = Frame(ScreenText(TextAt(c.text, -1, -1, 0x20, 0xFFFFFF, c.size), kSize, 1));
+        CGLObjectGLDC& few = ScreenText(TextAt(c.last, -1, -1, 0x20, 0xFFFFFF, c.size), kSize, 1);
+        EXPECT_GT(few.m_texts[0].textHeight, kSize);
+        const QImage expected = Frame(few);
+        EXPECT_GT(Changed(expected).count, 100);
+        EXPECT_TRUE(shown == expected) << Changed(shown).count << " pixels drawn, " << Changed(expected).count
+                                       << " by the last lines alone";
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QWidget>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "Color.h"
 #include "DeviceContext.h"
@@ -13,6 +16,37 @@ namespace {
 
 QRgb At(CClientDC& dc, int x, int y) {
     return dc.Image().pixel(x, y) & 0xFFFFFF;
+}
+
+// "MS P Gothic", the screen texts' face.
+constexpr const wchar_t* kTextFace = L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF";
+
+// Text drawn in white from the top-left corner of rect into a black bitmap of width x height.
+QImage DrawInBitmap(CDC& dc, const std::wstring& text, const RECT& rect, unsigned format, int width,
+                    int height) {
+    CBitmap bitmap;
+    EXPECT_TRUE(bitmap.CreateCompatibleBitmap(&dc, width, height));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    dc.SetTextColor(RGB(255, 255, 255));
+    dc.SetBkMode(TRANSPARENT);
+    RECT drawn = rect;
+    dc.DrawText(text, &drawn, format);
+    dc.SelectObject(old);
+    return QImage(reinterpret_cast<const uchar*>(bitmap.Pixels()->data()), width, height,
+                  QImage::Format_RGB32)
+        .copy();
+}
+
+// The lowest row with a lit pixel, or -1.
+int LowestInk(const QImage& image) {
+    for (int y = image.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0) {
+                return y;
+            }
+        }
+    }
+    return -1;
 }
 
 TEST(FontFacesTest, DesignFacesMapToInstalledFonts) {
@@ -113,6 +147,86 @@ TEST(DeviceContextTest, TextMeasuredAndDrawnWithTheTextColour) {
     }
     EXPECT_GT(green, 20);
     EXPECT_EQ(other, 0);  // black background kept, only the text colour added
+}
+
+// The rectangle DrawText measures is the one its drawing fills, however far apart the layout
+// puts the lines (further than the font's height at these sizes; Arial has a leading too):
+// the last line's descender ends in the rectangle's last two rows, as it does in a line of its
+// own, and nothing is drawn below them. Lines end at line feeds, carriage returns or both.
+TEST(DeviceContextTest, TextFillsTheRectangleItMeasures) {
+    struct Case {
+        const wchar_t* face;
+        int pixels;
+        int lines;
+        const wchar_t* lineEnd;
+    } cases[] = {
+        {kTextFace, 7, 20, L"\n"},    {kTextFace, 15, 1, L"\n"},    {kTextFace, 15, 100, L"\n"},
+        {kTextFace, 22, 3000, L"\n"}, {kTextFace, 150, 100, L"\r"}, {kTextFace, 256, 20, L"\r\n"},
+        {L"Arial", 16, 100, L"\n"},   {L"Arial", 7, 3000, L"\r"},
+    };
+    CClientDC screen(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pixels << " pixels, " << c.lines << " lines");
+        std::unique_ptr<CDC> dc = screen.CreateCompatibleDC();
+        CColor font(dc.get());
+        font.SetPointFont(c.face, c.pixels * 720 / 96);
+        ASSERT_EQ(dc->CurrentFont().pixelHeight, c.pixels);
+        std::wstring text;
+        for (int i = 1; i < c.lines; ++i) {
+            text += std::wstring(L"x") + c.lineEnd;
+        }
+        text += L"Wg";
+        RECT measured{0, 0, 4000, 1};
+        dc->DrawText(text, &measured, DT_CALCRECT);
+        EXPECT_EQ(dc->CalcTextHeight(text, RECT{0, 0, 4000, 1}, 0), measured.bottom);
+        // The rectangle's last rows and as many below it.
+        const int rows = 2 * c.pixels;
+        const RECT rect{0, rows - measured.bottom, measured.right, 2 * rows};
+        const int lowest = LowestInk(DrawInBitmap(*dc, text, rect, 0, measured.right, 2 * rows));
+        EXPECT_GE(lowest, rows - 2);
+        EXPECT_LT(lowest, rows);
+        font.RestoreFont();
+    }
+}
+
+// GDI breaks lines at a carriage return, a line feed or the two together. A mnemonic before a
+// character in a surrogate pair is left out: the pair is drawn whole, its line as high as the
+// others.
+TEST(DeviceContextTest, TextsThatMeasureAndDrawTheSame) {
+    struct Case {
+        const char* name;
+        std::wstring text;
+        std::wstring same;
+        unsigned format;
+    } cases[] = {
+        {"a carriage return", L"Ag\rBy", L"Ag\nBy", 0},
+        {"a carriage return and a line feed", L"Ag\r\nBy", L"Ag\nBy", 0},
+        {"two carriage returns", L"Ag\r\rBy", L"Ag\n\nBy", 0},
+        {"a line feed and a carriage return", L"Ag\n\rBy", L"Ag\n\nBy", 0},
+        {"a carriage return last", L"Ag\r", L"Ag\n", 0},
+        {"a carriage return, no mnemonics", L"&Ag\r&By", L"&Ag\n&By", DT_NOPREFIX},
+        {"a carriage return on a single line", L"Ag\rBy", L"Ag By", DT_SINGLELINE},
+        {"a mnemonic before a pair", L"W&\U0002000B\nx", L"W\U0002000B\nx", 0},
+        {"a literal ampersand, then a mnemonic before a pair", L"W&&&\U0002000B\nx", L"W&&\U0002000B\nx", 0},
+    };
+    CClientDC screen(nullptr);
+    std::unique_ptr<CDC> dc = screen.CreateCompatibleDC();
+    CColor font(dc.get());
+    font.SetPointFont(kTextFace, 15 * 720 / 96);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT measured{0, 0, 4000, 1};
+        dc->DrawText(c.text, &measured, DT_CALCRECT | c.format);
+        RECT expected{0, 0, 4000, 1};
+        dc->DrawText(c.same, &expected, DT_CALCRECT | c.format);
+        EXPECT_EQ(measured.right, expected.right);
+        EXPECT_EQ(measured.bottom, expected.bottom);
+        const RECT area{0, 0, 100, 100};
+        const QImage drawn = DrawInBitmap(*dc, c.text, area, c.format, 100, 100);
+        EXPECT_GT(LowestInk(drawn), 0);
+        EXPECT_TRUE(drawn == DrawInBitmap(*dc, c.same, area, c.format, 100, 100));
+    }
+    font.RestoreFont();
 }
 
 TEST(DeviceContextTest, ClientContextTakesTheWindowsSizeAndDrawsOnIt) {

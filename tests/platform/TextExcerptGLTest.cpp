@@ -104,6 +104,13 @@ std::vector<Case> Cases() {
         // Letters beyond the Basic Multilingual Plane, in surrogate pairs.
         {"Han letters in surrogate pairs", Repeat(L"\U0002000B\U00020089 12\n", 1500), 13, kTextFace, 200,
          200, true},
+        // A mnemonic's underline must not split the pair: its line would come out taller.
+        {"mnemonics before letters in surrogate pairs",
+         Repeat(L"W&\U0002000B &&\U00020089 &&&\U0002000B 1&\U00020089\n", 1000), 13, kTextFace, 200, 200,
+         true},
+        // Lines 17 pixels apart, their cells 16 high.
+        {"lines ended by carriage returns, line feeds and both", Repeat(L"Wg\rx\r\n\r&y\n", 1000), 15,
+         kTextFace, 200, 200, true},
         // The face has no Arabic: the line's height would come from another font.
         {"a letter the face lacks", L"\u0645\u0631\u062D\u0628\u0627\n" + Repeat(L"x\n", 2000), 13, kTextFace,
          200, 200, false},
@@ -144,6 +151,15 @@ TEST(TextExcerptTest, BandOfALongTextPaintsWhatTheWholeTextPaints) {
             const QImage whole = DrawBand(*dc, c.text, -top, c.right, rows);
             if (top == tops.front()) {
                 EXPECT_GT(Lit(whole), 50);  // what shows of a screen text is not empty
+                // The last rows and the height, asked for at once.
+                int height = -1;
+                const TextExcerpt last = dc->ExcerptLastRows(c.text, 0, c.rows, c.right, height);
+                EXPECT_EQ(last.partial, excerpt.partial);
+                if (last.partial) {
+                    EXPECT_EQ(height, textHeight);
+                    EXPECT_TRUE(last.text == excerpt.text);
+                    EXPECT_EQ(last.top, excerpt.top);
+                }
             }
             if (!excerpt.partial) {
                 continue;
@@ -244,6 +260,10 @@ TEST(TextExcerptTest, HostileTextsAndBands) {
         {"across the text's top", -100, 100, 200, true},
         {"below the text", textHeight + 100, textHeight + 300, 200, true},
     };
+    int height = -1;
+    EXPECT_FALSE(dc->ExcerptLastRows(lines, 0, 0, 200, height).partial);
+    EXPECT_FALSE(dc->ExcerptLastRows(lines, 0, 200, 0, height).partial);
+    EXPECT_EQ(height, -1);
     // Rows no rectangle reaches: nothing shows.
     for (const long long top : {1LL << 62, -(1LL << 62)}) {
         const TextExcerpt excerpt = dc->ExcerptText(lines, 0, top, top + 200, 200);

@@ -138,7 +138,8 @@ void RenderWholeLayout(CChildView& view, CGLObjectGLDC& gldc) {
 }  // namespace
 
 // A long text lays out only the lines that reach the view; after every resize the view shows
-// what the whole layout showed.
+// what the whole layout showed, and at its bottom the text's last lines, as a text of only
+// those lines shows them.
 TEST(ViewScreenText, AResizeShowsOfALongTextWhatItsWholeLayoutShows) {
     CChildView::SetSampleTried(true);
     ProbeView view;
@@ -146,20 +147,41 @@ TEST(ViewScreenText, AResizeShowsOfALongTextWhatItsWholeLayoutShows) {
     gldc->SetLayer(kLayerForeground);
     gldc->m_texts.resize(1);
     CGLObjectGLDC::TextItem& text = gldc->m_texts[0];
+    std::wstring lines;
+    std::wstring lastLines;
     for (int i = 0; i < 3000; ++i) {
-        text.text += L"Wg line " + std::to_wstring(i) + L" jy\n";
+        const std::wstring line = L"Wg line " + std::to_wstring(i) + L" jy\n";
+        lines += line;
+        if (i >= 2970) {
+            lastLines += line;
+        }
     }
     text.x = -1.0f;
     text.y = -1.0f;
     text.flags = CGLObjectGLDC::kFlagDeviceCoordinates;
     text.color = 0x40C0FF;
-    text.size = 4.0f;
-    for (const QSize client : {QSize(300, 160), QSize(220, 250)}) {
-        SCOPED_TRACE(client.height());
-        view.ResizeClient(client.width(), client.height());
-        const QImage shown = view.Frame();
-        EXPECT_GT(TextExtent(shown).height, 100);
-        RenderWholeLayout(view, *gldc);
-        EXPECT_TRUE(view.Frame() == shown);
+    struct Case {
+        float size;
+        QSize clients[2];
+    } cases[] = {
+        {4.0f, {QSize(300, 160), QSize(220, 250)}},  // lines their cells' height apart
+        {5.0f, {QSize(300, 160), QSize(220, 235)}},  // 15 and 22 pixels: a row further apart
+    };
+    for (const Case& c : cases) {
+        text.size = c.size;
+        for (const QSize client : c.clients) {
+            SCOPED_TRACE(testing::Message() << "size " << c.size << ", height " << client.height());
+            text.text = lines;
+            view.ResizeClient(client.width(), client.height());
+            const QImage shown = view.Frame();
+            EXPECT_GT(TextExtent(shown).height, 100);
+            text.text = lastLines;
+            gldc->RenderTextBitmaps();
+            ASSERT_GT(text.textHeight, text.height);
+            EXPECT_TRUE(view.Frame() == shown);
+            text.text = lines;
+            RenderWholeLayout(view, *gldc);
+            EXPECT_TRUE(view.Frame() == shown);
+        }
     }
 }
