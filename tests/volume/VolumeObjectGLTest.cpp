@@ -74,7 +74,58 @@ protected:
         glPopAttrib();
         return Grab();
     }
+
+    // Clears to a dark grey and draws the object through the view's perspective planes, with
+    // the near clip as given and the model-view that placeEye sets up.
+    template <class PlaceEye>
+    QImage DrawInPerspective(CGLObjectVOLR* object, bool nearClip, float position, PlaceEye placeEye) {
+        GetViewSettings().nearClipEnabled = nearClip ? 1 : 0;
+        GetViewSettings().nearClipPosition = position;
+        glClearColor(20 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-0.5, 0.5, -0.5, 0.5, 1.0, 100.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        placeEye();
+        glPushAttrib(0xFFFFF);
+        object->Draw(POINT{}, nullptr, 0);
+        glPopAttrib();
+        return Grab();
+    }
 };
+
+// Blocks of two values, half transparent: every ray shows where it starts.
+VolumeRecordFields Blocks() {
+    VolumeRecordFields fields = VolumeRecordFields::Grid(
+        16, 16, 16, [](int x, int y, int z) { return (x / 4 + y / 4 + z / 4) % 2 ? 0.8 : 0.3; });
+    fields.opacityX = std::vector<double>{0, 1};
+    fields.opacityY = std::vector<double>{0.2, 1};
+    fields.opacityStep = 0.05;
+    return fields;
+}
+
+// Pixels of two pictures of DrawInPerspective that differ, and those of the first that show
+// more than the background.
+struct PictureComparison {
+    int differing = 0;
+    int shown = 0;
+};
+
+PictureComparison Compare(const QImage& picture, const QImage& reference) {
+    PictureComparison result;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const QRgb a = picture.pixel(x, y);
+            const QRgb b = reference.pixel(x, y);
+            result.differing += Near(a, qRed(b), qGreen(b), qBlue(b), 2) ? 0 : 1;
+            result.shown += (a & 0xFFFFFF) != 0x14141E ? 1 : 0;
+        }
+    }
+    return result;
+}
 
 QRgb Centre(const QImage& image) {
     return image.pixel(kSize / 2, kSize / 2);
@@ -401,12 +452,7 @@ TEST_F(VolumeObject, NearClipFollowsTheSettingsFrameByFrame) {
 // behind it (0.0001, the default): no seams where rounding would put parts of the cap in
 // front of the near plane, no rays without an entry.
 TEST_F(VolumeObject, NearClipAtTheNearPlaneDrawsAsJustBehindIt) {
-    // Blocks of two values, half transparent: every ray shows where it starts.
-    VolumeRecordFields fields = VolumeRecordFields::Grid(
-        16, 16, 16, [](int x, int y, int z) { return (x / 4 + y / 4 + z / 4) % 2 ? 0.8 : 0.3; });
-    fields.opacityX = std::vector<double>{0, 1};
-    fields.opacityY = std::vector<double>{0.2, 1};
-    fields.opacityStep = 0.05;
+    VolumeRecordFields fields = Blocks();
     const struct {
         const char* name;
         std::vector<double> bounds;
@@ -414,42 +460,18 @@ TEST_F(VolumeObject, NearClipAtTheNearPlaneDrawsAsJustBehindIt) {
         {"eye in the box", {-2, 2, -2, 2, -4, 1.5}},
         {"near plane through a corner", {-0.4, 0.6, -0.3, 0.7, -3, -0.8}},
     };
-    auto draw = [this](CGLObjectVOLR* volume, float position) {
-        GetViewSettings().nearClipEnabled = 1;
-        GetViewSettings().nearClipPosition = position;
-        glClearColor(20 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1.0f);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(-0.5, 0.5, -0.5, 0.5, 1.0, 100.0);  // the view's perspective planes
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+    auto turn = [] {
         glRotated(20.0, 1, 0, 0);
         glRotated(30.0, 0, 1, 0);
-        glPushAttrib(0xFFFFF);
-        volume->Draw(POINT{}, nullptr, 0);
-        glPopAttrib();
-        return Grab();
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fields.bounds = c.bounds;
         CGLObjectVOLR* volume = Make(fields);
-        const QImage atNearPlane = draw(volume, 0.0f);
-        const QImage justBehind = draw(volume, 0.0001f);
-        int differing = 0;
-        int shown = 0;
-        for (int y = 0; y < kSize; ++y) {
-            for (int x = 0; x < kSize; ++x) {
-                const QRgb a = atNearPlane.pixel(x, y);
-                const QRgb b = justBehind.pixel(x, y);
-                differing += Near(a, qRed(b), qGreen(b), qBlue(b), 2) ? 0 : 1;
-                shown += (b & 0xFFFFFF) != 0x14141E ? 1 : 0;
-            }
-        }
-        EXPECT_EQ(differing, 0);
-        EXPECT_GT(shown, kSize * kSize / 4) << "the volume shows";
+        const QImage atNearPlane = DrawInPerspective(volume, true, 0.0f, turn);
+        const QImage justBehind = DrawInPerspective(volume, true, 0.0001f, turn);
+        EXPECT_EQ(Compare(atNearPlane, justBehind).differing, 0);
+        EXPECT_GT(Compare(justBehind, atNearPlane).shown, kSize * kSize / 4) << "the volume shows";
     }
 }
 
@@ -458,12 +480,7 @@ TEST_F(VolumeObject, NearClipAtTheNearPlaneDrawsAsJustBehindIt) {
 // rays start at the near plane. The picture is the one of the near clip just behind the near
 // plane (its default position), and nothing in front of the near plane shows.
 TEST_F(VolumeObject, NearPlaneCutsTheVolumeWithTheNearClipOff) {
-    // Blocks of two values, half transparent: every ray shows where it starts.
-    VolumeRecordFields blocks = VolumeRecordFields::Grid(
-        16, 16, 16, [](int x, int y, int z) { return (x / 4 + y / 4 + z / 4) % 2 ? 0.8 : 0.3; });
-    blocks.opacityX = std::vector<double>{0, 1};
-    blocks.opacityY = std::vector<double>{0.2, 1};
-    blocks.opacityStep = 0.05;
+    const VolumeRecordFields blocks = Blocks();
     VolumeRecordFields opaque = Uniform(1.0);
     opaque.colors = std::vector<int32_t>{Rgb(255, 0, 0)};
     opaque.opacityStep = 1.0;
@@ -483,45 +500,20 @@ TEST_F(VolumeObject, NearPlaneCutsTheVolumeWithTheNearClipOff) {
         // Wholly between the eye and the near plane: nothing.
         {"box in front of the near plane", &opaque, {-0.2, 0.2, -0.2, 0.2, 1.0, 1.5}, 1.6, 0},
     };
-    auto draw = [this](CGLObjectVOLR* volume, bool nearClip, double eyeZ) {
-        GetViewSettings().nearClipEnabled = nearClip ? 1 : 0;
-        GetViewSettings().nearClipPosition = 0.0001f;
-        glClearColor(20 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1.0f);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(-0.5, 0.5, -0.5, 0.5, 1.0, 100.0);  // the view's perspective planes
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(0, 0, eyeZ, 0, 0, eyeZ - 1, 0, 1, 0);
-        glPushAttrib(0xFFFFF);
-        volume->Draw(POINT{}, nullptr, 0);
-        glPopAttrib();
-        return Grab();
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         VolumeRecordFields fields = *c.fields;
         fields.bounds = c.bounds;
         CGLObjectVOLR* volume = Make(fields);
-        const QImage clipped = draw(volume, true, c.eyeZ);
-        const QImage unclipped = draw(volume, false, c.eyeZ);
-        int differing = 0;
-        int shown = 0;
-        for (int y = 0; y < kSize; ++y) {
-            for (int x = 0; x < kSize; ++x) {
-                const QRgb a = unclipped.pixel(x, y);
-                const QRgb b = clipped.pixel(x, y);
-                differing += Near(a, qRed(b), qGreen(b), qBlue(b), 2) ? 0 : 1;
-                shown += (a & 0xFFFFFF) != 0x14141E ? 1 : 0;
-            }
-        }
-        EXPECT_EQ(differing, 0);
+        auto lookAlongZ = [&c] { gluLookAt(0, 0, c.eyeZ, 0, 0, c.eyeZ - 1, 0, 1, 0); };
+        const QImage clipped = DrawInPerspective(volume, true, 0.0001f, lookAlongZ);
+        const QImage unclipped = DrawInPerspective(volume, false, 0.0001f, lookAlongZ);
+        const PictureComparison comparison = Compare(unclipped, clipped);
+        EXPECT_EQ(comparison.differing, 0);
         if (c.minShown == 0) {
-            EXPECT_EQ(shown, 0);
+            EXPECT_EQ(comparison.shown, 0);
         } else {
-            EXPECT_GE(shown, c.minShown);
+            EXPECT_GE(comparison.shown, c.minShown);
         }
     }
 }
