@@ -75,10 +75,12 @@ protected:
         return Grab();
     }
 
-    // Clears to a dark grey and draws the object through the view's perspective planes, with
-    // the near clip as given and the model-view that placeEye sets up.
+    // Clears to a dark grey and draws the object through the view's perspective planes (or a
+    // parallel projection between the same planes), with the near clip as given and the
+    // model-view that placeEye sets up.
     template <class PlaceEye>
-    QImage DrawInPerspective(CGLObjectVOLR* object, bool nearClip, float position, PlaceEye placeEye) {
+    QImage DrawInPerspective(CGLObjectVOLR* object, bool nearClip, float position, PlaceEye placeEye,
+                             bool parallel = false) {
         GetViewSettings().nearClipEnabled = nearClip ? 1 : 0;
         GetViewSettings().nearClipPosition = position;
         glClearColor(20 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1.0f);
@@ -86,7 +88,11 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glFrustum(-0.5, 0.5, -0.5, 0.5, 1.0, 100.0);
+        if (parallel) {
+            glOrtho(-0.5, 0.5, -0.5, 0.5, 1.0, 100.0);
+        } else {
+            glFrustum(-0.5, 0.5, -0.5, 0.5, 1.0, 100.0);
+        }
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         placeEye();
@@ -490,6 +496,7 @@ TEST_F(VolumeObject, NearPlaneCutsTheVolumeWithTheNearClipOff) {
         std::vector<double> bounds;
         double eyeZ;
         int minShown;  // pixels that show the volume
+        bool parallel;
     } cases[] = {
         // The near plane (1 from the eye) is z = -0.5 inside the box: the whole view.
         {"eye in the box", &opaque, {-1, 1, -1, 1, -1, 1}, 0.5, kSize * kSize},
@@ -499,6 +506,16 @@ TEST_F(VolumeObject, NearPlaneCutsTheVolumeWithTheNearClipOff) {
         {"front in front of the near plane, blocks", &blocks, {-0.2, 0.3, -0.25, 0.2, -1, 1}, 1.6, 500},
         // Wholly between the eye and the near plane: nothing.
         {"box in front of the near plane", &opaque, {-0.2, 0.2, -0.2, 0.2, 1.0, 1.5}, 1.6, 0},
+        // The same in a parallel projection, where faces behind the eye are drawn as well.
+        {"parallel, eye in the box", &blocks, {-1, 1, -1, 1, -1, 1}, 0.5, kSize * kSize, true},
+        {"parallel, front in front of the near plane",
+         &blocks,
+         {-0.2, 0.3, -0.25, 0.2, -1, 1},
+         1.6,
+         1500,
+         true},
+        {"parallel, box in front of the near plane", &opaque, {-0.2, 0.2, -0.2, 0.2, 1.0, 1.5}, 1.6, 0, true},
+        {"parallel, box behind the eye", &opaque, {-0.2, 0.2, -0.2, 0.2, 1.7, 2.5}, 1.6, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -506,8 +523,12 @@ TEST_F(VolumeObject, NearPlaneCutsTheVolumeWithTheNearClipOff) {
         fields.bounds = c.bounds;
         CGLObjectVOLR* volume = Make(fields);
         auto lookAlongZ = [&c] { gluLookAt(0, 0, c.eyeZ, 0, 0, c.eyeZ - 1, 0, 1, 0); };
-        const QImage clipped = DrawInPerspective(volume, true, 0.0001f, lookAlongZ);
-        const QImage unclipped = DrawInPerspective(volume, false, 0.0001f, lookAlongZ);
+        // In a parallel projection window depth is linear in distance: the default position
+        // lies a hundredth of a unit behind the near plane here, so the clip at the near plane
+        // itself is the one to compare with.
+        const float position = c.parallel ? 0.0f : 0.0001f;
+        const QImage clipped = DrawInPerspective(volume, true, position, lookAlongZ, c.parallel);
+        const QImage unclipped = DrawInPerspective(volume, false, 0.0001f, lookAlongZ, c.parallel);
         const PictureComparison comparison = Compare(unclipped, clipped);
         EXPECT_EQ(comparison.differing, 0);
         if (c.minShown == 0) {
