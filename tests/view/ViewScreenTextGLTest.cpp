@@ -33,20 +33,27 @@ Extent TextExtent(const QImage& image) {
     return right < 0 ? Extent{} : Extent{right - left + 1, bottom - top + 1};
 }
 
+// A screen-text object of the view holding one text anchored at the view's lower-left corner.
+CGLObjectGLDC::TextItem& AddCornerText(ProbeView& view, CGLObjectGLDC*& gldc, uint32_t color) {
+    gldc = view.Add<CGLObjectGLDC>();
+    gldc->SetLayer(kLayerForeground);
+    gldc->m_texts.resize(1);
+    CGLObjectGLDC::TextItem& text = gldc->m_texts[0];
+    text.x = -1.0f;
+    text.y = -1.0f;
+    text.flags = CGLObjectGLDC::kFlagDeviceCoordinates;
+    text.color = color;
+    return text;
+}
+
 }  // namespace
 
 TEST(ViewScreenText, AResizeRendersTheTextsForTheNewHeight) {
     CChildView::SetSampleTried(true);
     ProbeView view;
-    CGLObjectGLDC* gldc = view.Add<CGLObjectGLDC>();
-    gldc->SetLayer(kLayerForeground);
-    gldc->m_texts.resize(1);
-    CGLObjectGLDC::TextItem& text = gldc->m_texts[0];
+    CGLObjectGLDC* gldc = nullptr;
+    CGLObjectGLDC::TextItem& text = AddCornerText(view, gldc, 0xFFFFFF);
     text.text = L"Title";
-    text.x = -1.0f;
-    text.y = -1.0f;
-    text.flags = CGLObjectGLDC::kFlagDeviceCoordinates;
-    text.color = 0xFFFFFF;
     text.size = 4.0f;  // 12 pixels at a height of 160
 
     view.ResizeClient(300, 160);
@@ -143,10 +150,8 @@ void RenderWholeLayout(CChildView& view, CGLObjectGLDC& gldc) {
 TEST(ViewScreenText, AResizeShowsOfALongTextWhatItsWholeLayoutShows) {
     CChildView::SetSampleTried(true);
     ProbeView view;
-    CGLObjectGLDC* gldc = view.Add<CGLObjectGLDC>();
-    gldc->SetLayer(kLayerForeground);
-    gldc->m_texts.resize(1);
-    CGLObjectGLDC::TextItem& text = gldc->m_texts[0];
+    CGLObjectGLDC* gldc = nullptr;
+    CGLObjectGLDC::TextItem& text = AddCornerText(view, gldc, 0x40C0FF);
     std::wstring lines;
     std::wstring lastLines;
     for (int i = 0; i < 3000; ++i) {
@@ -156,10 +161,6 @@ TEST(ViewScreenText, AResizeShowsOfALongTextWhatItsWholeLayoutShows) {
             lastLines += line;
         }
     }
-    text.x = -1.0f;
-    text.y = -1.0f;
-    text.flags = CGLObjectGLDC::kFlagDeviceCoordinates;
-    text.color = 0x40C0FF;
     struct Case {
         float size;
         QSize clients[2];
